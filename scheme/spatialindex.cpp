@@ -59,45 +59,55 @@ SpatialIndex::SpatialIndex(const Items& items)
     }
     if (all.l > all.r) return;  // nothing with a place
 
-    // About one cell per object over the area the objects take.
+    // About one cell per object over the area the objects take; cells are a power of two units
+    // wide, so that finding a cell is a shift.
     const double w = static_cast<double>(all.r - all.l + 1);
     const double h = static_cast<double>(all.b - all.t + 1);
-    m_cell = std::max<int64_t>(kMinCell, static_cast<int64_t>(std::ceil(std::sqrt(w * h / static_cast<double>(n)))));
+    const double want = std::max<double>(kMinCell, std::ceil(std::sqrt(w * h / static_cast<double>(n))));
+    m_shift = 0;
+    while (m_shift < 40 && static_cast<double>(int64_t{1} << m_shift) < want) ++m_shift;
     m_x0 = all.l;
     m_y0 = all.t;
-    m_nx = (all.r - all.l) / m_cell + 1;
-    m_ny = (all.b - all.t) / m_cell + 1;
+    m_nx = ((all.r - all.l) >> m_shift) + 1;
+    m_ny = ((all.b - all.t) >> m_shift) + 1;
     while (m_nx * m_ny > static_cast<int64_t>(4 * n + 64)) {
-        m_cell *= 2;
-        m_nx = (all.r - all.l) / m_cell + 1;
-        m_ny = (all.b - all.t) / m_cell + 1;
+        ++m_shift;
+        m_nx = ((all.r - all.l) >> m_shift) + 1;
+        m_ny = ((all.b - all.t) >> m_shift) + 1;
     }
 
-    std::vector<uint32_t> counts(static_cast<size_t>(m_nx * m_ny) + 1, 0);
-    const auto forCells = [&](const Box& env, auto fn) {
-        const int64_t cx0 = (env.l - m_x0) / m_cell, cx1 = (env.r - m_x0) / m_cell;
-        const int64_t cy0 = (env.t - m_y0) / m_cell, cy1 = (env.b - m_y0) / m_cell;
-        for (int64_t cy = cy0; cy <= cy1; ++cy)
-            for (int64_t cx = cx0; cx <= cx1; ++cx) fn(static_cast<size_t>(cy * m_nx + cx));
+    // Each object's cells, worked out once: x0, y0, x1, y1, or x0 = -1 when it stays out of the grid.
+    struct Cells {
+        int32_t x0, y0, x1, y1;
     };
+    std::vector<Cells> cells(n);
+    std::vector<uint32_t> counts(static_cast<size_t>(m_nx * m_ny) + 1, 0);
     for (size_t i = 0; i < n; ++i) {
+        Cells& c = cells[i];
+        c.x0 = -1;
         if (!inGrid[i]) continue;
         const Box& env = m_envelope[i];
-        const int64_t cells = ((env.r - m_x0) / m_cell - (env.l - m_x0) / m_cell + 1) *
-                              ((env.b - m_y0) / m_cell - (env.t - m_y0) / m_cell + 1);
-        if (cells > kMaxCellsPerObject) {
-            inGrid[i] = 0;
+        const auto cx0 = static_cast<int32_t>((env.l - m_x0) >> m_shift);
+        const auto cx1 = static_cast<int32_t>((env.r - m_x0) >> m_shift);
+        const auto cy0 = static_cast<int32_t>((env.t - m_y0) >> m_shift);
+        const auto cy1 = static_cast<int32_t>((env.b - m_y0) >> m_shift);
+        if (int64_t{cx1 - cx0 + 1} * (cy1 - cy0 + 1) > kMaxCellsPerObject) {
             m_large.push_back(static_cast<uint32_t>(i));
             continue;
         }
-        forCells(env, [&](size_t c) { ++counts[c + 1]; });
+        c = {cx0, cy0, cx1, cy1};
+        for (int32_t cy = cy0; cy <= cy1; ++cy)
+            for (int32_t cx = cx0; cx <= cx1; ++cx) ++counts[static_cast<size_t>(cy * m_nx + cx) + 1];
     }
     for (size_t c = 1; c < counts.size(); ++c) counts[c] += counts[c - 1];
     m_cellStart = counts;
     m_entries.resize(counts.back());
     for (size_t i = 0; i < n; ++i) {
-        if (!inGrid[i]) continue;
-        forCells(m_envelope[i], [&](size_t c) { m_entries[counts[c]++] = static_cast<uint32_t>(i); });
+        const Cells& c = cells[i];
+        if (c.x0 < 0) continue;
+        for (int32_t cy = c.y0; cy <= c.y1; ++cy)
+            for (int32_t cx = c.x0; cx <= c.x1; ++cx)
+                m_entries[counts[static_cast<size_t>(cy * m_nx + cx)]++] = static_cast<uint32_t>(i);
     }
 }
 
@@ -116,10 +126,10 @@ void SpatialIndex::nextStamp() {
 template <class Accept>
 void SpatialIndex::collect(const Box& q, Accept accept, std::vector<uint32_t>& out) {
     if (m_nx > 0 && q.l <= q.r && q.t <= q.b) {
-        const int64_t cx0 = std::max<int64_t>(0, (std::max(q.l, m_x0) - m_x0) / m_cell);
-        const int64_t cy0 = std::max<int64_t>(0, (std::max(q.t, m_y0) - m_y0) / m_cell);
-        const int64_t cx1 = q.r < m_x0 ? -1 : std::min<int64_t>(m_nx - 1, (q.r - m_x0) / m_cell);
-        const int64_t cy1 = q.b < m_y0 ? -1 : std::min<int64_t>(m_ny - 1, (q.b - m_y0) / m_cell);
+        const int64_t cx0 = (std::max(q.l, m_x0) - m_x0) >> m_shift;
+        const int64_t cy0 = (std::max(q.t, m_y0) - m_y0) >> m_shift;
+        const int64_t cx1 = q.r < m_x0 ? -1 : std::min<int64_t>(m_nx - 1, (q.r - m_x0) >> m_shift);
+        const int64_t cy1 = q.b < m_y0 ? -1 : std::min<int64_t>(m_ny - 1, (q.b - m_y0) >> m_shift);
         if (cx0 <= cx1 && cy0 <= cy1) {
             if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) * 4 >= m_nx * m_ny) {
                 // Most of the grid: one pass over the objects is cheaper and already in order.

@@ -54,8 +54,9 @@ private:
     const void* m_fragments;
 
     std::vector<ObjectExtent> m_extents;
-    // The grid: cells of m_cell units from (m_x0, m_y0), m_nx by m_ny, entries in CSR form.
-    int64_t m_x0 = 0, m_y0 = 0, m_cell = 1;
+    // The grid: cells of 2^m_shift units from (m_x0, m_y0), m_nx by m_ny, entries in CSR form.
+    int64_t m_x0 = 0, m_y0 = 0;
+    int m_shift = 0;
     int64_t m_nx = 0, m_ny = 0;
     std::vector<uint32_t> m_cellStart;
     std::vector<uint32_t> m_entries;
