@@ -2,6 +2,8 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QTextLayout>
+#include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
 #include <cassert>
@@ -32,6 +34,8 @@ int64_t absl(int64_t v) { return v < 0 ? -v : v; }
 constexpr int32_t kDefaultCharHeight = 13;
 // Fonts kept per context before the cache starts over; a scheme uses a few dozen at most.
 constexpr size_t kMaxCachedFonts = 256;
+// Laid-out texts kept over all fonts before the text cache starts over (a few hundred bytes each).
+constexpr size_t kMaxCachedTexts = 100000;
 
 struct FaceAlias {
     const char* face;
@@ -148,6 +152,7 @@ void PainterDc::setMapping(const Mapping& m) {
     if (m == m_mapping) return;
     m_mapping = m;
     m_penDirty = true;
+    for (BuiltPen& b : m_penCache) b.valid = false;  // widths depend on the mapping
     m_currentFont = nullptr;
 }
 
@@ -187,7 +192,26 @@ void PainterDc::updatePen() {
     m_penDirty = false;
     m_painterPen = PainterPen::Unknown;
     if (m_painterBrushSource == &m_penColorBrush) m_painterBrush = PainterBrush::Unknown;
+    // Objects switch between a handful of pens all the time; a pen built before is taken as it
+    // was (and QPainter sees the same pen again, which costs it nothing).
+    for (const BuiltPen& b : m_penCache) {
+        if (b.valid && b.pen == m_pen) {
+            m_stroke = b.stroke;
+            m_dashed = b.dashed;
+            m_insideFrame = b.insideFrame;
+            m_penPixels = b.penPixels;
+            m_qpen = b.qpen;
+            m_penColorBrush = b.colorBrush;
+            return;
+        }
+    }
+    buildPen();
+    BuiltPen& slot = m_penCache[m_penCacheNext];
+    m_penCacheNext = (m_penCacheNext + 1) % m_penCache.size();
+    slot = {true, m_pen, m_stroke, m_dashed, m_insideFrame, m_penPixels, m_qpen, m_penColorBrush};
+}
 
+void PainterDc::buildPen() {
     const int32_t style = m_pen.style;
     const int64_t width = absl(m_pen.width);
     const QColor color = toQColor(m_pen.color);
@@ -552,9 +576,23 @@ void PainterDc::arc(int32_t l, int32_t t, int32_t r, int32_t b, int32_t xs, int3
         m_painter->drawArc(QRectF(box.left + 0.5, box.top + 0.5, w - 1, h - 1), angles.start16, angles.span16);
 }
 
+PainterDc::FontCache& PainterDc::fontCache() {
+    // Never destroyed: fonts must not outlive the application object, and contexts are made on
+    // the GUI thread only. Still reachable, so leak checkers leave it alone.
+    thread_local FontCache* cache = new FontCache;
+    return *cache;
+}
+
 PainterDc::FontEntry& PainterDc::currentFont() {
+    FontCache& cache = fontCache();
+    if (m_fontGeneration != cache.generation) {
+        m_fontGeneration = cache.generation;
+        m_currentFont = nullptr;
+        m_painterFont = nullptr;
+    }
     if (m_currentFont) return *m_currentFont;
     FontKey key;
+    key.deviceDpi = m_painter->device() ? m_painter->device()->logicalDpiY() : 0;
     key.font = m_font;
     key.font.escapement = 0;
     key.font.orientation = 0;
@@ -564,12 +602,14 @@ PainterDc::FontEntry& PainterDc::currentFont() {
                                          : scaleRound(m_font.height, vy, wy);
     if (key.pixelHeight == 0) key.pixelHeight = m_font.height < 0 ? -1 : 1;
     key.pixelWidth = scaleRound(absl(m_font.width), absl(m_mapping.viewportExtX), absl(m_mapping.windowExtX));
-    if (auto it = m_fonts.find(key); it != m_fonts.end()) {
+    if (auto it = cache.fonts.find(key); it != cache.fonts.end()) {
         m_currentFont = it->second.get();
         return *m_currentFont;
     }
-    if (m_fonts.size() >= kMaxCachedFonts) {
-        m_fonts.clear();
+    if (cache.fonts.size() >= kMaxCachedFonts) {
+        cache.fonts.clear();
+        cache.texts = 0;
+        m_fontGeneration = ++cache.generation;
         m_painterFont = nullptr;
     }
 
@@ -599,12 +639,12 @@ PainterDc::FontEntry& PainterDc::currentFont() {
         if (average > 0)
             font.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * key.pixelWidth / average)), 1, 4000));
     }
-    auto entry = std::make_unique<FontEntry>(FontEntry{font, QFontMetrics(font), 0, 0, {}});
+    auto entry = std::make_unique<FontEntry>(FontEntry{font, QFontMetrics(font), 0, 0, {}, {}});
     entry->advances.fill(-1);
     entry->ascent = entry->metrics.ascent();
     entry->descent = entry->metrics.descent();
     m_currentFont = entry.get();
-    m_fonts.emplace(key, std::move(entry));
+    cache.fonts.emplace(key, std::move(entry));
     return *m_currentFont;
 }
 
@@ -629,10 +669,45 @@ Size PainterDc::textExtent(std::string_view cp1251) {
             scaleRound(height, absl(m_mapping.windowExtY), absl(m_mapping.viewportExtY))};
 }
 
+const QList<QGlyphRun>* PainterDc::glyphRuns(FontEntry& font, std::string_view cp1251) {
+    if (font.font.underline() || font.font.strikeOut()) return nullptr;
+    for (const char c : cp1251)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return nullptr;  // tabs and the like
+    if (auto it = font.runs.find(cp1251); it != font.runs.end()) return &it->second;
+    FontCache& cache = fontCache();
+    if (cache.texts >= kMaxCachedTexts) {
+        for (auto& [k, entry] : cache.fonts) entry->runs.clear();
+        cache.texts = 0;
+    }
+
+    QTextLayout layout(fromCp1251(cp1251), font.font, m_painter->device());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) {
+        layout.endLayout();
+        return nullptr;
+    }
+    line.setPosition({0, 0});
+    layout.endLayout();
+    // Glyphs sit on the line's baseline; move them onto y 0 so that they draw where drawText
+    // would put them for a baseline point.
+    const qreal baseline = line.ascent();
+    QList<QGlyphRun> runs = line.glyphRuns();
+    for (QGlyphRun& run : runs) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF& p : positions) p.ry() -= baseline;
+        run.setPositions(positions);
+    }
+    ++cache.texts;
+    return &font.runs.emplace(std::string(cp1251), std::move(runs)).first->second;
+}
+
 void PainterDc::textOut(int32_t x, int32_t y, std::string_view cp1251) {
     if (cp1251.empty()) return;
     FontEntry& f = currentFont();
-    const QString text = fromCp1251(cp1251);
     const int width = textWidth(f, cp1251);
     const Point p = dev(x, y);
 
@@ -664,11 +739,26 @@ void PainterDc::textOut(int32_t x, int32_t y, std::string_view cp1251) {
     }
     const int ox = escapement != 0 ? 0 : p.x;
     const int oy = escapement != 0 ? 0 : p.y;
-    if (!m_transparentText)
+    if (!m_transparentText) {
         m_painter->fillRect(QRect(ox + x0, oy + baseline - f.ascent, width, f.ascent + f.descent), Qt::white);
-    m_painter->setPen(toQColor(m_textColor));
-    m_painterPen = PainterPen::Unknown;
-    m_painter->drawText(QPoint(ox + x0, oy + baseline), text);
+    }
+    if (m_painterPen != PainterPen::Text || m_textPenColor != m_textColor) {
+        if (m_textPenColor != m_textColor) {
+            m_textPen = QPen(toQColor(m_textColor));
+            m_textPenColor = m_textColor;
+        }
+        m_painter->setPen(m_textPen);
+        m_painterPen = PainterPen::Text;
+    }
+    // Files, printers and SVG get real text (searchable, selectable); raster images the glyphs
+    // laid out once.
+    const QList<QGlyphRun>* runs = m_raster ? glyphRuns(f, cp1251) : nullptr;
+    if (runs) {
+        const QPointF at(ox + x0, oy + baseline);
+        for (const QGlyphRun& run : *runs) m_painter->drawGlyphRun(at, run);
+    } else {
+        m_painter->drawText(QPoint(ox + x0, oy + baseline), fromCp1251(cp1251));
+    }
     if (escapement != 0) m_painter->setWorldTransform(m_baseTransform);
 }
 

@@ -6,6 +6,8 @@
 #include <array>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QList>
 #include <QLineF>
 #include <QPen>
 #include <QBrush>
@@ -15,6 +17,7 @@
 #include <QTransform>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -118,11 +121,19 @@ private:
         int descent = 0;
         /// Advance of each Windows-1251 byte in device pixels, -1 until first needed.
         std::array<int, 256> advances;
+        // Laid-out texts for raster targets, by their Windows-1251 bytes: shaping a text costs
+        // far more than drawing its glyphs, and a scheme repaints the same texts over and over.
+        struct TextHash {
+            using is_transparent = void;
+            size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+        };
+        std::unordered_map<std::string, QList<QGlyphRun>, TextHash, std::equal_to<>> runs;
     };
     struct FontKey {
         LogFont font;
         int32_t pixelHeight = 0;  ///< device pixels after the mapping, sign kept
         int32_t pixelWidth = 0;
+        int32_t deviceDpi = 0;  ///< the paint device's logical resolution, which layouts depend on
         friend bool operator==(const FontKey&, const FontKey&) = default;
     };
     struct FontKeyHash {
@@ -130,9 +141,13 @@ private:
     };
 
     void updatePen();
+    void buildPen();
     void updateBrush();
     FontEntry& currentFont();
     static int textWidth(FontEntry& font, std::string_view cp1251);
+    /// The text's glyph runs with the baseline at y 0, laid out once per font; null when the text
+    /// must go through drawText (control characters, underlined or struck-out fonts).
+    const QList<QGlyphRun>* glyphRuns(FontEntry& font, std::string_view cp1251);
     void applyStroke();
     void applyFill(const QBrush& brush);
     void applyComposition(bool forText);
@@ -171,18 +186,41 @@ private:
     QPen m_qpen;
     QBrush m_qbrush;
     QBrush m_penColorBrush;
+    struct BuiltPen {
+        bool valid = false;
+        Pen pen;
+        StrokeKind stroke = StrokeKind::Thin;
+        bool dashed = false;
+        bool insideFrame = false;
+        int penPixels = 1;
+        QPen qpen;
+        QBrush colorBrush;
+    };
+    std::array<BuiltPen, 8> m_penCache;
+    size_t m_penCacheNext = 0;
     bool m_hollowBrush = false;
 
     // What is currently set on the painter, to skip redundant state changes.
-    enum class PainterPen { Unknown, None, Stroke };
+    enum class PainterPen { Unknown, None, Stroke, Text };
     enum class PainterBrush { Unknown, None, Other };
     PainterPen m_painterPen = PainterPen::Unknown;
     PainterBrush m_painterBrush = PainterBrush::Unknown;
     const QBrush* m_painterBrushSource = nullptr;
     int m_painterComposition = -1;
+    QPen m_textPen;  ///< what texts draw with, set on the painter when m_painterPen is Text
+    ColorRef m_textPenColor = 0xFFFFFFFFu;
 
     // Fonts by record and device size; metrics are needed for every measure and every text.
-    std::unordered_map<FontKey, std::unique_ptr<FontEntry>, FontKeyHash> m_fonts;
+    // Shared by every context of the thread, so that the fonts and laid-out texts of one repaint
+    // serve the next; started over when too large (the generation tells contexts that their
+    // pointers into it are gone).
+    struct FontCache {
+        std::unordered_map<FontKey, std::unique_ptr<FontEntry>, FontKeyHash> fonts;
+        uint64_t generation = 1;
+        size_t texts = 0;  ///< laid-out texts over all fonts
+    };
+    static FontCache& fontCache();
+    uint64_t m_fontGeneration = 0;
     FontEntry* m_currentFont = nullptr;
     const FontEntry* m_painterFont = nullptr;  ///< the font set on the painter
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "canvas.h"
+#include "platform/codec.h"
 #include "platform/painterdc.h"
 
 using namespace platform;
@@ -178,4 +179,80 @@ TEST(PainterDcText, OpaqueBackgroundColourAndMixMode) {
         EXPECT_GT(red, 30);
         EXPECT_EQ(img.pixel(10 + extent.cx + 3, 10), yellow.rgba()) << "nothing outside the cell";
     }
+}
+
+// Raster targets draw texts from glyph runs laid out once and kept between contexts; what lands
+// on the image must be what QPainter::drawText puts there with the same font at the same baseline.
+TEST(PainterDcText, LaidOutTextsDrawWhatDrawTextDraws) {
+    struct Case {
+        const char* name;
+        int32_t height;
+        int32_t escapement;
+        bool underline;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"latin", -19, 0, false, "QF-12 kV"},
+        {"cyrillic", -14, 0, false, "\xCF\xF0\xE8 \xEF\xEE\xE4\xF1\xF2\xE0\xED\xF6\xE8\xFF"},
+        {"cell height", 24, 0, false, "Wij"},
+        {"tiny", -2, 0, false, "tiny text of many letters"},
+        {"turned 90", -16, 900, false, "ABC 123"},
+        {"turned 45", -16, 450, false, "diagonal"},
+        {"underlined (drawn as text)", -16, 0, true, "under"},
+        {"tab (drawn as text)", -16, 0, false, "a\tb"},
+        {"leading spaces", -16, 0, false, "   x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogFont font = dejaVu(c.height, c.escapement);
+        font.underline = c.underline ? 1 : 0;
+        QFont used;
+        QImage first;
+        for (int pass = 0; pass < 2; ++pass) {  // the second pass takes the layout from the cache
+            Canvas canvas(240, 240);
+            canvas.dc.setTransparentText(true);
+            canvas.dc.selectFont(font);
+            canvas.dc.setTextAlign(taLeft | taBaseline);
+            canvas.dc.textOut(100, 120, c.text);
+            used = canvas.painter.font();
+            if (pass == 0) first = canvas.finish().copy();
+            else EXPECT_EQ(canvas.finish(), first) << "from the cache";
+        }
+        QImage expected = skorna_test::blankImage(240, 240, Qt::white);
+        QPainter p(&expected);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.setFont(used);
+        p.setPen(QColor(Qt::black));
+        if (c.escapement != 0) {
+            p.translate(100, 120);
+            p.rotate(-c.escapement / 10.0);
+            p.drawText(QPoint(0, 0), platform::fromCp1251(c.text));
+        } else {
+            p.drawText(QPoint(100, 120), platform::fromCp1251(c.text));
+        }
+        p.end();
+        EXPECT_EQ(first, expected);
+        EXPECT_GT(inkOf(first, 0xFFFFFFFFu).count, 0);
+    }
+}
+
+// Fonts and layouts are shared between contexts and started over when too many pile up; a
+// context that holds on to a font of the old cache must not use it afterwards.
+TEST(PainterDcText, ContextsSurviveTheFontCacheStartingOver) {
+    Canvas keeper;
+    keeper.dc.setTransparentText(true);
+    keeper.dc.selectFont(dejaVu(-18));
+    keeper.dc.textOut(10, 10, "keep");
+    {
+        Canvas other(60, 60);
+        other.dc.setTransparentText(true);
+        for (int32_t h = 1; h <= 600; ++h) {  // more sizes than the cache keeps
+            other.dc.selectFont(dejaVu(-h));
+            other.dc.textOut(0, 0, "x");
+        }
+    }
+    keeper.dc.textOut(10, 100, "keep");
+    const QImage& img = keeper.finish();
+    EXPECT_EQ(img.copy(0, 90, 200, 90), img.copy(0, 0, 200, 90)) << "the same text in the same font";
+    EXPECT_GT(inkOf(img, 0xFFFFFFFFu).count, 0);
 }
