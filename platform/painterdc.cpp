@@ -153,6 +153,7 @@ void PainterDc::setMapping(const Mapping& m) {
     m_mapping = m;
     m_penDirty = true;
     for (BuiltPen& b : m_penCache) b.valid = false;  // widths depend on the mapping
+    m_derivedValid = false;
     m_currentFont = nullptr;
 }
 
@@ -190,6 +191,11 @@ bool PainterDc::setTransparentText(bool transparent) { return std::exchange(m_tr
 
 void PainterDc::updatePen() {
     m_penDirty = false;
+    // Blocks select their element pen and put the old one back around every element: the same
+    // pen coming back finds everything still in place.
+    if (m_derivedValid && m_pen == m_derivedPen) return;
+    m_derivedPen = m_pen;
+    m_derivedValid = true;
     m_painterPen = PainterPen::Unknown;
     if (m_painterBrushSource == &m_penColorBrush) m_painterBrush = PainterBrush::Unknown;
     // Objects switch between a handful of pens all the time; a pen built before is taken as it
@@ -258,6 +264,9 @@ void PainterDc::buildPen() {
 
 void PainterDc::updateBrush() {
     m_brushDirty = false;
+    if (m_derivedBrushValid && m_brush == m_derivedBrush) return;  // the same brush back again
+    m_derivedBrush = m_brush;
+    m_derivedBrushValid = true;
     if (m_painterBrushSource == &m_qbrush) m_painterBrush = PainterBrush::Unknown;
     const QColor color = toQColor(m_brush.color);
     m_hollowBrush = false;

@@ -197,6 +197,10 @@ private:
         QBrush colorBrush;
     };
     std::array<BuiltPen, 8> m_penCache;
+    Pen m_derivedPen;  ///< the pen the derived state above was made for, when m_derivedValid
+    bool m_derivedValid = false;
+    Brush m_derivedBrush;  ///< the brush m_qbrush was made for, when m_derivedBrushValid
+    bool m_derivedBrushValid = false;
     size_t m_penCacheNext = 0;
     bool m_hollowBrush = false;
 
