@@ -51,14 +51,6 @@ const RotationTable& rotationTable() {
 
 }  // namespace
 
-int32_t RoundToInt(double v) {
-    if (std::isnan(v)) return 0;
-    const double r = std::nearbyint(v);
-    if (r >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-    if (r <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(r);
-}
-
 ColorRef PrintColor(ColorRef color) {
     if (!DC().ColorPrint) return 0x000000;
     switch (color) {

@@ -36,7 +36,14 @@ void RotateByStep(int step, Point* pts, int n);
 Point RotateByStep(int step, Point p);
 double Factorial(int n);
 
-/// Nearest integer, ties to even, saturated to the 32-bit range.
-int32_t RoundToInt(double v);
+/// Nearest integer, ties to even, saturated to the 32-bit range. Inline: curves and rotations
+/// call it for every point they compute.
+inline int32_t RoundToInt(double v) {
+    if (std::isnan(v)) return 0;
+    const double r = std::nearbyint(v);
+    if (r >= 2147483647.0) return INT32_MAX;
+    if (r <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(r);
+}
 
 }  // namespace scheme

@@ -52,8 +52,13 @@ SpatialIndex::SpatialIndex(const Items& items)
         if (hasBit(e, ObjectExtent::kInk)) add(e.ink);
         m_maxInkChars = std::max(m_maxInkChars, e.inkChars);
         if (hasBit(e, ObjectExtent::kLink)) add(e.link);
-        m_envelope[i] = env;
-        if (env.l > env.r) continue;
+        if (env.l > env.r) {
+            m_envelope[i] = {1, 1, 0, 0};  // holds no point
+            continue;
+        }
+        // A union of 32-bit rectangles fits 32 bits.
+        m_envelope[i] = {static_cast<int32_t>(env.l), static_cast<int32_t>(env.t), static_cast<int32_t>(env.r),
+                         static_cast<int32_t>(env.b)};
         inGrid[i] = 1;
         all = {std::min(all.l, env.l), std::min(all.t, env.t), std::max(all.r, env.r), std::max(all.b, env.b)};
     }
@@ -86,7 +91,7 @@ SpatialIndex::SpatialIndex(const Items& items)
         Cells& c = cells[i];
         c.x0 = -1;
         if (!inGrid[i]) continue;
-        const Box& env = m_envelope[i];
+        const Envelope& env = m_envelope[i];
         const auto cx0 = static_cast<int32_t>((env.l - m_x0) >> m_shift);
         const auto cx1 = static_cast<int32_t>((env.r - m_x0) >> m_shift);
         const auto cy0 = static_cast<int32_t>((env.t - m_y0) >> m_shift);
@@ -134,7 +139,7 @@ void SpatialIndex::collect(const Box& q, Accept accept, std::vector<uint32_t>& o
             if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) * 4 >= m_nx * m_ny) {
                 // Most of the grid: one pass over the objects is cheaper and already in order.
                 for (size_t i = 0; i < m_extents.size(); ++i) {
-                    const Box& env = m_envelope[i];
+                    const Envelope& env = m_envelope[i];
                     if (env.l <= env.r && env.l <= q.r && q.l <= env.r && env.t <= q.b && q.t <= env.b &&
                         accept(static_cast<uint32_t>(i)))
                         out.push_back(static_cast<uint32_t>(i));

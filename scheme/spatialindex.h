@@ -62,7 +62,11 @@ private:
     std::vector<uint32_t> m_entries;
     // Objects too large for the grid, looked at by every query that their box meets.
     std::vector<uint32_t> m_large;
-    std::vector<Box> m_envelope;
+    // Each object's box over all its known aspects; l > r when it has none.
+    struct Envelope {
+        int32_t l, t, r, b;
+    };
+    std::vector<Envelope> m_envelope;
     // Objects with an aspect the index knows nothing of, per aspect: always candidates.
     std::vector<uint32_t> m_unknownView, m_unknownHit, m_unknownInk, m_unknownLink;
     uint16_t m_maxInkChars = 0;
