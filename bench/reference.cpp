@@ -20,12 +20,12 @@ int scaled(int64_t v, int64_t num, int64_t den) {
 
 }  // namespace
 
-platform::Pen CaptureDc::selectPen(const platform::Pen& pen) {
+platform::Pen CaptureDc::selectPen(platform::Pen pen) {
     m_penIndex = -2;
     return std::exchange(m_pen, pen);
 }
 
-platform::Brush CaptureDc::selectBrush(const platform::Brush& brush) {
+platform::Brush CaptureDc::selectBrush(platform::Brush brush) {
     m_brushIndex = -2;
     return std::exchange(m_brush, brush);
 }

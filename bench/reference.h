@@ -43,8 +43,8 @@ public:
 
     void setMapping(const platform::Mapping& m) override { m_mapping = m; }
     [[nodiscard]] platform::Mapping mapping() const override { return m_mapping; }
-    platform::Pen selectPen(const platform::Pen& pen) override;
-    platform::Brush selectBrush(const platform::Brush& brush) override;
+    platform::Pen selectPen(platform::Pen pen) override;
+    platform::Brush selectBrush(platform::Brush brush) override;
     platform::LogFont selectFont(const platform::LogFont& font) override;
     [[nodiscard]] platform::Pen pen() const override { return m_pen; }
     [[nodiscard]] platform::Brush brush() const override { return m_brush; }

@@ -53,6 +53,9 @@ struct Pen {
     ColorRef color = kBlack;
     int32_t width = 0;       ///< logical units; 0 draws one device pixel
     int32_t style = psSolid;  ///< PenStyleCode; unknown codes draw solid
+    // Always zero: sixteen bytes travel in two registers, and pens are selected and given back
+    // around every element that is drawn.
+    int32_t padding = 0;
     friend bool operator==(const Pen&, const Pen&) = default;
 };
 
@@ -137,8 +140,8 @@ public:
     [[nodiscard]] Point toDevice(Point p) const { return mapping().toDevice(p); }
     [[nodiscard]] Point toLogical(Point p) const { return mapping().toLogical(p); }
 
-    virtual Pen selectPen(const Pen& pen) = 0;
-    virtual Brush selectBrush(const Brush& brush) = 0;
+    virtual Pen selectPen(Pen pen) = 0;
+    virtual Brush selectBrush(Brush brush) = 0;
     virtual LogFont selectFont(const LogFont& font) = 0;
     [[nodiscard]] virtual Pen pen() const = 0;
     [[nodiscard]] virtual Brush brush() const = 0;

@@ -157,7 +157,7 @@ void PainterDc::setMapping(const Mapping& m) {
     m_currentFont = nullptr;
 }
 
-Pen PainterDc::selectPen(const Pen& pen) {
+Pen PainterDc::selectPen(Pen pen) {
     const Pen old = m_pen;
     if (!(pen == m_pen)) {
         m_pen = pen;
@@ -166,7 +166,7 @@ Pen PainterDc::selectPen(const Pen& pen) {
     return old;
 }
 
-Brush PainterDc::selectBrush(const Brush& brush) {
+Brush PainterDc::selectBrush(Brush brush) {
     const Brush old = m_brush;
     if (!(brush == m_brush)) {
         m_brush = brush;
@@ -302,7 +302,7 @@ void PainterDc::applyStroke() {
         m_painterPen = PainterPen::Stroke;
     }
     if (m_painterBrush != PainterBrush::None) {
-        m_painter->setBrush(Qt::NoBrush);
+        m_painter->setBrush(m_noBrush);
         m_painterBrush = PainterBrush::None;
         m_painterBrushSource = nullptr;
     }
@@ -311,7 +311,7 @@ void PainterDc::applyStroke() {
 void PainterDc::applyFill(const QBrush& brush) {
     applyComposition(false);
     if (m_painterPen != PainterPen::None) {
-        m_painter->setPen(Qt::NoPen);
+        m_painter->setPen(m_noPen);
         m_painterPen = PainterPen::None;
     }
     if (m_painterBrush != PainterBrush::Other || m_painterBrushSource != &brush) {
@@ -751,7 +751,10 @@ void PainterDc::textOut(int32_t x, int32_t y, std::string_view cp1251) {
     if (!m_transparentText) {
         m_painter->fillRect(QRect(ox + x0, oy + baseline - f.ascent, width, f.ascent + f.descent), Qt::white);
     }
-    if (m_painterPen != PainterPen::Text || m_textPenColor != m_textColor) {
+    // Glyphs take only the colour of the pen: a line pen of the text's colour already on the
+    // painter does as well, and saves the painter a pen change each way.
+    const bool strokeWillDo = m_painterPen == PainterPen::Stroke && m_derivedValid && m_derivedPen.color == m_textColor;
+    if (!strokeWillDo && (m_painterPen != PainterPen::Text || m_textPenColor != m_textColor)) {
         if (m_textPenColor != m_textColor) {
             m_textPen = QPen(toQColor(m_textColor));
             m_textPenColor = m_textColor;

@@ -87,8 +87,8 @@ public:
     void setMapping(const Mapping& m) override;
     [[nodiscard]] Mapping mapping() const override { return m_mapping; }
 
-    Pen selectPen(const Pen& pen) override;
-    Brush selectBrush(const Brush& brush) override;
+    Pen selectPen(Pen pen) override;
+    Brush selectBrush(Brush brush) override;
     LogFont selectFont(const LogFont& font) override;
     [[nodiscard]] Pen pen() const override { return m_pen; }
     [[nodiscard]] Brush brush() const override { return m_brush; }
@@ -211,6 +211,10 @@ private:
     PainterBrush m_painterBrush = PainterBrush::Unknown;
     const QBrush* m_painterBrushSource = nullptr;
     int m_painterComposition = -1;
+    // Made once: a pen or brush made from Qt::NoPen / Qt::NoBrush on every switch between
+    // filling and stroking costs an allocation each time.
+    QPen m_noPen{Qt::NoPen};
+    QBrush m_noBrush{Qt::NoBrush};
     QPen m_textPen;  ///< what texts draw with, set on the painter when m_painterPen is Text
     ColorRef m_textPenColor = 0xFFFFFFFFu;
 

@@ -41,12 +41,12 @@ void RecordingDc::setMapping(const Mapping& m) {
                                       m.windowOrgY, m.viewportOrgX, m.viewportOrgY}));
 }
 
-Pen RecordingDc::selectPen(const Pen& pen) {
+Pen RecordingDc::selectPen(Pen pen) {
     calls.push_back("pen " + hex6(pen.color) + ints({pen.width, pen.style}));
     return std::exchange(m_pen, pen);
 }
 
-Brush RecordingDc::selectBrush(const Brush& brush) {
+Brush RecordingDc::selectBrush(Brush brush) {
     calls.push_back("brush " + hex6(brush.color) + ints({brush.style}));
     return std::exchange(m_brush, brush);
 }

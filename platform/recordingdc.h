@@ -29,8 +29,8 @@ public:
     void setMapping(const Mapping& m) override;
     [[nodiscard]] Mapping mapping() const override { return m_mapping; }
 
-    Pen selectPen(const Pen& pen) override;
-    Brush selectBrush(const Brush& brush) override;
+    Pen selectPen(Pen pen) override;
+    Brush selectBrush(Brush brush) override;
     LogFont selectFont(const LogFont& font) override;
     [[nodiscard]] Pen pen() const override { return m_pen; }
     [[nodiscard]] Brush brush() const override { return m_brush; }
