@@ -82,13 +82,29 @@ void LogFont::setFace(std::string_view name) {
 }
 
 Point Mapping::toDevice(Point p) const {
-    return {mulDivRound(int64_t{p.x} - windowOrgX, viewportExtX, windowExtX) + viewportOrgX,
-            mulDivRound(int64_t{p.y} - windowOrgY, viewportExtY, windowExtY) + viewportOrgY};
+    return {saturatedAdd(mulDivRound(int64_t{p.x} - windowOrgX, viewportExtX, windowExtX), viewportOrgX),
+            saturatedAdd(mulDivRound(int64_t{p.y} - windowOrgY, viewportExtY, windowExtY), viewportOrgY)};
+}
+
+DeviceMapper::DeviceMapper(const Mapping& m)
+    : m_x(axis(m.windowOrgX, m.windowExtX, m.viewportOrgX, m.viewportExtX)),
+      m_y(axis(m.windowOrgY, m.windowExtY, m.viewportOrgY, m.viewportExtY)) {}
+
+DeviceMapper::Axis DeviceMapper::axis(int32_t windowOrg, int32_t windowExt, int32_t viewportOrg, int32_t viewportExt) {
+    Axis a;
+    a.org = windowOrg;
+    a.viewportOrg = viewportOrg;
+    a.num = viewportExt;
+    a.den = windowExt;
+    a.absDen = windowExt < 0 ? 0 - static_cast<uint64_t>(int64_t{windowExt}) : static_cast<uint64_t>(windowExt);
+    if (a.absDen > 1)
+        a.reciprocal = static_cast<uint64_t>((static_cast<DeviceMapper::U128>(1) << 64) / a.absDen);
+    return a;
 }
 
 Point Mapping::toLogical(Point p) const {
-    return {mulDivRound(int64_t{p.x} - viewportOrgX, windowExtX, viewportExtX) + windowOrgX,
-            mulDivRound(int64_t{p.y} - viewportOrgY, windowExtY, viewportExtY) + windowOrgY};
+    return {saturatedAdd(mulDivRound(int64_t{p.x} - viewportOrgX, windowExtX, viewportExtX), windowOrgX),
+            saturatedAdd(mulDivRound(int64_t{p.y} - viewportOrgY, windowExtY, viewportExtY), windowOrgY)};
 }
 
 }  // namespace platform

@@ -129,6 +129,53 @@ struct Mapping {
     [[nodiscard]] Point toLogical(Point device) const;
 };
 
+/// a + b, held to the 32-bit range.
+inline int32_t saturatedAdd(int32_t a, int32_t b) {
+    const int64_t r = int64_t{a} + b;
+    return r > INT32_MAX ? INT32_MAX : r < INT32_MIN ? INT32_MIN : static_cast<int32_t>(r);
+}
+
+/// Mapping::toDevice for contexts that map many points with one mapping: the divisions by the
+/// window extents become multiplications by reciprocals made once. Exactly the same results.
+class DeviceMapper {
+public:
+    DeviceMapper() : DeviceMapper(Mapping{}) {}
+    explicit DeviceMapper(const Mapping& m);
+    [[nodiscard]] Point operator()(Point p) const { return {m_x.map(p.x), m_y.map(p.y)}; }
+
+private:
+    __extension__ typedef unsigned __int128 U128;
+    struct Axis {
+        int64_t org = 0;
+        int32_t viewportOrg = 0;
+        int64_t num = 1;
+        int64_t den = 1;
+        uint64_t absDen = 1;
+        uint64_t reciprocal = 0;  ///< floor(2^64 / absDen) when absDen > 1
+        [[nodiscard]] int32_t map(int32_t v) const;
+    };
+    static Axis axis(int32_t windowOrg, int32_t windowExt, int32_t viewportOrg, int32_t viewportExt);
+    Axis m_x, m_y;
+};
+
+inline int32_t DeviceMapper::Axis::map(int32_t v) const {
+    int32_t q32 = 0;
+    if (den != 0) {
+        const int64_t n = (int64_t{v} - org) * num;
+        const bool negative = (n < 0) != (den < 0);
+        const uint64_t x = (n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n)) + absDen / 2;
+        uint64_t q = x;
+        if (absDen > 1) {
+            // At most one short of the quotient.
+            q = static_cast<uint64_t>((static_cast<U128>(x) * reciprocal) >> 64);
+            if (x - q * absDen >= absDen) ++q;
+        }
+        const int64_t r = negative ? -static_cast<int64_t>(q) : static_cast<int64_t>(q);
+        q32 = r > INT32_MAX ? INT32_MAX : r < INT32_MIN ? INT32_MIN : static_cast<int32_t>(r);
+    }
+    return saturatedAdd(q32, viewportOrg);
+}
+
 /// A drawing target with selected pen, brush, font, mix mode, text colour and alignment.
 /// Every "select"/"set" returns what it replaced, so callers restore the previous state.
 class Dc {

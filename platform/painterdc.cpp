@@ -151,6 +151,7 @@ PainterDc::~PainterDc() {
 void PainterDc::setMapping(const Mapping& m) {
     if (m == m_mapping) return;
     m_mapping = m;
+    m_toDevice = DeviceMapper(m);
     m_penDirty = true;
     for (BuiltPen& b : m_penCache) b.valid = false;  // widths depend on the mapping
     m_derivedValid = false;
@@ -369,7 +370,7 @@ void PainterDc::lineTo(int32_t x, int32_t y) {
     m_current = {x, y};
     if (m_penDirty) updatePen();
     if (m_stroke == StrokeKind::None) return;
-    const Point a = m_mapping.toDevice(from);
+    const Point a = m_toDevice(from);
     const Point b = dev(x, y);
     if (m_stroke == StrokeKind::Thin) {
         m_lines.clear();
@@ -385,7 +386,7 @@ void PainterDc::lineTo(int32_t x, int32_t y) {
 
 void PainterDc::mapPoints(const Point* pts, int count) {
     m_devPoints.clear();
-    for (int i = 0; i < count; ++i) m_devPoints.push_back(m_mapping.toDevice(pts[i]));
+    for (int i = 0; i < count; ++i) m_devPoints.push_back(m_toDevice(pts[i]));
 }
 
 void PainterDc::strokeWidePath(bool closed) {

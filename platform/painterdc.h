@@ -151,7 +151,7 @@ private:
     void applyStroke();
     void applyFill(const QBrush& brush);
     void applyComposition(bool forText);
-    [[nodiscard]] Point dev(int32_t x, int32_t y) const { return m_mapping.toDevice({x, y}); }
+    [[nodiscard]] Point dev(int32_t x, int32_t y) const { return m_toDevice({x, y}); }
     [[nodiscard]] Rect deviceBox(int32_t l, int32_t t, int32_t r, int32_t b) const;
     void addThinSegment(Point a, Point b);
     void strokeThinPath(const Point* pts, int count, bool closed);
@@ -167,6 +167,7 @@ private:
     int m_unit = 1;  ///< device pixels per screen pixel (dpi / 96, at least 1)
 
     Mapping m_mapping;
+    DeviceMapper m_toDevice;  ///< m_mapping.toDevice, fast
     Pen m_pen;
     Brush m_brush;
     LogFont m_font;

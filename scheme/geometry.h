@@ -36,14 +36,16 @@ void RotateByStep(int step, Point* pts, int n);
 Point RotateByStep(int step, Point p);
 double Factorial(int n);
 
-/// Nearest integer, ties to even, saturated to the 32-bit range. Inline: curves and rotations
-/// call it for every point they compute.
+/// Nearest integer, ties to even, saturated to the 32-bit range. Inline and without a library
+/// call: curves and rotations round every point they compute.
 inline int32_t RoundToInt(double v) {
-    if (std::isnan(v)) return 0;
-    const double r = std::nearbyint(v);
-    if (r >= 2147483647.0) return INT32_MAX;
-    if (r <= -2147483648.0) return INT32_MIN;
+    if (v != v) return 0;  // NaN
+    if (v >= 2147483647.0) return INT32_MAX;
+    if (v <= -2147483648.0) return INT32_MIN;
+    // Below 2^52 in size, adding and taking away 2^52 rounds to an integer in the current
+    // rounding mode (to nearest, ties to even), as nearbyint does.
+    constexpr double kShift = 4503599627370496.0;
+    const double r = v >= 0 ? (v + kShift) - kShift : (v - kShift) + kShift;
     return static_cast<int32_t>(r);
 }
-
 }  // namespace scheme

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "platform/dc.h"
 
 using platform::Mapping;
@@ -52,4 +54,40 @@ TEST(Mapping, AnisotropicWithViewportOrigin) {
     // Device points map back onto the logical grid point nearest to them.
     EXPECT_EQ(m.toLogical({105, 300}), (Point{330, 190}));
     EXPECT_EQ(m.toLogical({6, 699}), (Point{33, -9}));
+}
+
+// Painting maps points through DeviceMapper, which multiplies where Mapping divides: it must
+// give the same pixel for every mapping and point, extents of both signs and far-out points included.
+TEST(Mapping, DeviceMapperAgreesWithTheMapping) {
+    {
+        // Far-out points stop at the edge of the 32-bit range instead of wrapping around.
+        Mapping m;
+        m.viewportOrgX = 1000;
+        m.viewportOrgY = -1000;
+        EXPECT_EQ(m.toDevice({INT32_MAX, INT32_MIN}), (Point{INT32_MAX, INT32_MIN}));
+        EXPECT_EQ(platform::DeviceMapper(m)({INT32_MAX, INT32_MIN}), (Point{INT32_MAX, INT32_MIN}));
+    }
+    std::mt19937 rng(3);
+    const auto pick = [&rng](std::initializer_list<int32_t> values) {
+        std::uniform_int_distribution<size_t> i(0, values.size() - 1);
+        return *(values.begin() + i(rng));
+    };
+    std::uniform_int_distribution<int32_t> any(INT32_MIN, INT32_MAX), near(-100000, 100000), ext(-5000, 5000);
+    for (int round = 0; round < 2000; ++round) {
+        Mapping m;
+        m.windowExtX = round % 3 == 0 ? pick({0, 1, -1, 2, 3, 100, 7, INT32_MAX, INT32_MIN}) : ext(rng);
+        m.windowExtY = round % 3 == 1 ? pick({0, 1, -1, 100, 1 << 30}) : ext(rng);
+        m.viewportExtX = round % 5 == 0 ? pick({0, 1, 100, INT32_MAX, INT32_MIN}) : ext(rng);
+        m.viewportExtY = ext(rng);
+        m.windowOrgX = near(rng);
+        m.windowOrgY = round % 7 == 0 ? any(rng) : near(rng);
+        m.viewportOrgX = near(rng);
+        m.viewportOrgY = near(rng) / 8;
+        const platform::DeviceMapper fast(m);
+        for (int i = 0; i < 50; ++i) {
+            const Point p = i % 4 == 0 ? Point{any(rng), any(rng)} : Point{near(rng), near(rng)};
+            const Point expected = m.toDevice(p);
+            ASSERT_EQ(fast(p), expected) << m.windowExtX << "/" << m.viewportExtX << " at " << p.x << "," << p.y;
+        }
+    }
 }

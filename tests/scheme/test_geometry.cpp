@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
 #include "scheme/drawcontext.h"
 #include "scheme/geometry.h"
 
@@ -89,5 +94,26 @@ TEST(Geometry, RoundingAndFactorial) {
     EXPECT_EQ(RoundToInt(-2.5), -2);
     EXPECT_EQ(RoundToInt(1e300), INT32_MAX);
     EXPECT_DOUBLE_EQ(Factorial(0), 1);
+    // Against nearbyint with saturation, on ties, the edges of the range and random values.
+    const auto reference = [](double v) -> int32_t {
+        if (std::isnan(v)) return 0;
+        const double r = std::nearbyint(v);
+        if (r >= 2147483647.0) return INT32_MAX;
+        if (r <= -2147483648.0) return INT32_MIN;
+        return static_cast<int32_t>(r);
+    };
+    std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 1.5, -1.5, 0.49999999999999994, -0.49999999999999994,
+                                  2147483646.5, 2147483646.4, 2147483647.0, 2147483647.5, -2147483647.5,
+                                  -2147483648.0, -2147483648.5, -2147483649.0, 4503599627370495.5, -1e300,
+                                  std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN(), 1e-310};
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> wide(-3e9, 3e9), narrow(-1000, 1000);
+    for (int i = 0; i < 20000; ++i) {
+        values.push_back(wide(rng));
+        values.push_back(narrow(rng));
+        values.push_back(std::floor(narrow(rng)) + 0.5);
+    }
+    for (const double v : values) ASSERT_EQ(RoundToInt(v), reference(v)) << v;
     EXPECT_DOUBLE_EQ(Factorial(5), 120);
 }
