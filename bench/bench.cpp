@@ -209,9 +209,7 @@ QImage& target() {
 void paintDoc(Doc& doc) {
     QImage& image = target();
     image.fill(platform::toQColor(view::kPanelBackground));
-    QPainter p(&image);
-    platform::PainterDc dc(&p);
-    doc.Paint(dc);
+    doc.PaintImage(image);  // as the panel repaints everything
 }
 
 void BM_Paint(benchmark::State& state) {

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <cassert>
 #include <cmath>
+#include <mutex>
 #include <numbers>
 
 #include "platform/codec.h"
@@ -587,9 +588,16 @@ void PainterDc::arc(int32_t l, int32_t t, int32_t r, int32_t b, int32_t xs, int3
 }
 
 PainterDc::FontCache& PainterDc::fontCache() {
-    // Never destroyed: fonts must not outlive the application object, and contexts are made on
-    // the GUI thread only. Still reachable, so leak checkers leave it alone.
-    thread_local FontCache* cache = new FontCache;
+    // One per thread that paints (the GUI thread and the paint helper), never destroyed: fonts
+    // must not outlive the application object. Listed, so leak checkers see them reachable.
+    static std::mutex listLock;
+    static auto* all = new std::vector<FontCache*>;
+    thread_local FontCache* cache = [] {
+        auto* c = new FontCache;
+        std::lock_guard lock(listLock);
+        all->push_back(c);
+        return c;
+    }();
     return *cache;
 }
 

@@ -221,6 +221,25 @@ void TShemList::PaintAll(const Rect& area, int64_t charReach) {
     }
 }
 
+void TShemList::VisibleIn(const Rect& area, int64_t charReach, std::vector<uint32_t>& order) const {
+    order.clear();
+    if (SpatialIndex* idx = index()) {
+        idx->visibleIn(DC().ViewRect, area, charReach, order);
+        return;
+    }
+    order.reserve(Items.size());
+    for (size_t i = 0; i < Items.size(); ++i) order.push_back(static_cast<uint32_t>(i));
+}
+
+void TShemList::PaintListed(const std::vector<uint32_t>& order) {
+    try {
+        for (const uint32_t i : order)
+            if (i < Items.size()) Items[i]->Paint();
+    } catch (const std::exception&) {
+        // As above.
+    }
+}
+
 // ----- TPart, TPartList -------------------------------------------------------------------------
 
 void TPart::AssignTo(stream::TacStreamable& dest) const {

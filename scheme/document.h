@@ -66,6 +66,12 @@ public:
     /// edges included): the repaint of an uncovered strip. Texts may come out up to charReach
     /// units a character wider than they were measured.
     void PaintAll(const Rect& area, int64_t charReach);
+    /// The objects PaintAll(area, charReach) paints, in painting order (needs the drawing context
+    /// PaintAll would have; may rebuild the index, so only on the thread that owns the list).
+    void VisibleIn(const Rect& area, int64_t charReach, std::vector<uint32_t>& order) const;
+    /// Paints the listed objects in that order; the first error stops painting silently. Reads
+    /// the objects only, so two threads may paint the same list, each with its own context.
+    void PaintListed(const std::vector<uint32_t>& order);
 
 private:
     mutable std::unique_ptr<SpatialIndex> m_index;

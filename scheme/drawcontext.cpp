@@ -13,7 +13,8 @@ platform::LogFont DrawContext::defaultSchemeFont() {
 }
 
 DrawContext& DC() {
-    static DrawContext context;
+    // One per thread: a helper thread that paints part of a picture sets up its own.
+    thread_local DrawContext context;
     return context;
 }
 

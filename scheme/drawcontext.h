@@ -1,5 +1,5 @@
 #pragma once
-// The process-wide drawing state every scheme object reads while it draws, measures or prints.
+// The drawing state every scheme object reads while it draws, measures or prints, one per thread.
 // Whoever draws sets the members it needs first; DrawScope puts them back afterwards.
 
 #include <cstdint>
@@ -44,7 +44,8 @@ struct DrawContext {
     static platform::LogFont defaultSchemeFont();
 };
 
-/// The single process-wide context.
+/// The context of the calling thread (the GUI thread's is the one the program uses; a thread
+/// that paints part of a picture copies it).
 DrawContext& DC();
 
 /// Saves the whole context and restores it when the scope ends, also when an exception passes.

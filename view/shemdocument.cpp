@@ -1,11 +1,14 @@
 #include "view/shemdocument.h"
 
+#include <QPainter>
 #include <cstdio>
 #include <filesystem>
 
 #include "platform/notice.h"
+#include "platform/painterdc.h"
 #include "platform/paths.h"
 #include "scheme/geometry.h"
+#include "view/painthelper.h"
 
 namespace view {
 
@@ -208,30 +211,99 @@ void ShemDocument::Paint(platform::Dc& dc) { paint(dc, nullptr); }
 
 void ShemDocument::Paint(platform::Dc& dc, const Rect& update) { paint(dc, &update); }
 
+Rect ShemDocument::viewInScheme() const {
+    Point corners[2] = {{0, 0}, {m_clientW, m_clientH}};
+    ScreenToShem(corners, 2);
+    return {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}
+
+void ShemDocument::repaintArea(const Rect& update, Rect& area, int64_t& charReach) const {
+    Point strip[2] = {{update.left, update.top}, {update.right, update.bottom}};
+    ScreenToShem(strip, 2);
+    const auto& c = scheme::DC();
+    const int64_t pixel = (100 + m_zoom - 1) / m_zoom;  // scheme units, rounded up
+    const int64_t margin = kRepaintMargin * pixel + 2 + std::abs(c.ExtraLineWidth) + std::abs(c.ExtraFragmentWidth);
+    area = scheme::GrownBox(strip[0], strip[1], margin);
+    // A character may come out a pixel and a unit wider than it was measured.
+    charReach = pixel + 1;
+}
+
 void ShemDocument::paint(platform::Dc& dc, const Rect* update) {
     if (!m_opened) return;
     dc.setTransparentText(true);
     platform::Dc* savedDc = scheme::DC().CurDC;
     PrepareDraw(dc);
     SetMapping(dc, true, true);
-    Point corners[2] = {{0, 0}, {m_clientW, m_clientH}};
-    ScreenToShem(corners, 2);
-    scheme::DC().ViewRect = {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+    scheme::DC().ViewRect = viewInScheme();
     const platform::LogFont oldFont = dc.selectFont(scheme::DC().SchemeFont);
     if (update) {
-        Point strip[2] = {{update->left, update->top}, {update->right, update->bottom}};
-        ScreenToShem(strip, 2);
-        const auto& c = scheme::DC();
-        const int64_t pixel = (100 + m_zoom - 1) / m_zoom;  // scheme units, rounded up
-        const int64_t margin = kRepaintMargin * pixel + 2 + std::abs(c.ExtraLineWidth) + std::abs(c.ExtraFragmentWidth);
-        const Rect area = scheme::GrownBox(strip[0], strip[1], margin);
-        // A character may come out a pixel and a unit wider than it was measured.
-        Objects.PaintAll(area, pixel + 1);
+        Rect area;
+        int64_t charReach = 0;
+        repaintArea(*update, area, charReach);
+        Objects.PaintAll(area, charReach);
     } else {
         Objects.PaintAll();
     }
     dc.selectFont(oldFont);
     scheme::DC().CurDC = savedDc;
+}
+
+void ShemDocument::PaintImage(QImage& image) {
+    if (!m_opened || image.isNull()) return;
+    const int w = image.width();
+    const int h = image.height();
+    // Hatches repeat every eight pixels from the top of each part: a split on a multiple of eight
+    // rows keeps them in step.
+    const int split = (h / 2) & ~7;
+    PaintHelper* helper = PaintHelper::instance();
+    if (!helper || split < 8 || image.devicePixelRatio() != 1.0) {
+        QPainter p(&image);
+        platform::PainterDc dc(&p);
+        Paint(dc);
+        return;
+    }
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    QImage parts[2] = {QImage(bits, w, split, stride, image.format()),
+                       QImage(bits + stride * split, w, h - split, stride, image.format())};
+    for (QImage& part : parts) {
+        part.setDotsPerMeterX(image.dotsPerMeterX());
+        part.setDotsPerMeterY(image.dotsPerMeterY());
+    }
+    const Rect rects[2] = {{0, 0, w, split}, {0, split, w, h}};
+
+    // The objects of each part are picked here: the index belongs to this thread.
+    scheme::DrawScope scope;
+    auto& c = scheme::DC();
+    c.CurDC = nullptr;
+    c.Fragments = &Fragments;
+    c.CurPanel = this;
+    c.ViewRect = viewInScheme();
+    std::vector<uint32_t> orders[2];
+    for (int i = 0; i < 2; ++i) {
+        Rect area;
+        int64_t charReach = 0;
+        repaintArea(rects[i], area, charReach);
+        Objects.VisibleIn(area, charReach, orders[i]);
+    }
+    const scheme::DrawContext base = c;
+    const auto paintPart = [&](int i) {
+        scheme::DC() = base;  // each thread has its own context
+        QPainter p(&parts[i]);
+        platform::PainterDc dc(&p);
+        dc.setTransparentText(true);
+        scheme::DC().CurDC = &dc;
+        SetMapping(dc, true, true);
+        if (i == 1) {
+            platform::Mapping m = dc.mapping();
+            m.viewportOrgY -= split;
+            dc.setMapping(m);
+        }
+        dc.selectFont(scheme::DC().SchemeFont);
+        Objects.PaintListed(orders[i]);
+        scheme::DC().CurDC = nullptr;
+    };
+    helper->run([&] { paintPart(1); }, [&] { paintPart(0); });
 }
 
 }  // namespace view

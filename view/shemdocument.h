@@ -4,6 +4,7 @@
 // mapping from scheme units to pixels, and painting through any device context. The panel
 // widget and the command-line tool share it.
 
+#include <QImage>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -93,6 +94,10 @@ public:
     /// which the caller clips dc to: the same objects draw as in a whole repaint, except those
     /// that cannot reach the rectangle.
     void Paint(platform::Dc& dc, const Rect& update);
+    /// Paints the whole client area into `image` (client-sized, already filled with the
+    /// background) with the pixels Paint gives, the upper and lower part at the same time where
+    /// a helper thread is there.
+    void PaintImage(QImage& image);
     /// Pixels of room around a repainted rectangle for the rounding of pens and text cells.
     static constexpr int32_t kRepaintMargin = 4;
 
@@ -102,6 +107,11 @@ public:
 
 private:
     void paint(platform::Dc& dc, const Rect* update);
+    /// The client area in scheme units: what objects test their visibility against.
+    [[nodiscard]] Rect viewInScheme() const;
+    /// The scheme area that a repaint of the pixel rectangle must draw into, and how far a text
+    /// may reach past its measure per character.
+    void repaintArea(const Rect& update, Rect& area, int64_t& charReach) const;
 
     std::string m_fileName;
     bool m_opened = false;

@@ -53,6 +53,15 @@ void TShemPanel::paintEvent(QPaintEvent* event) {
     if (!Opened()) return;
     syncClientSize();
     try {
+        if (event->rect() == rect() && !OnPaint && devicePixelRatioF() == 1.0) {
+            // A whole repaint (zoom, resize, a new scheme) draws into a picture, the upper and
+            // lower half at the same time, and shows it.
+            if (m_frame.size() != size()) m_frame = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+            m_frame.fill(Color());
+            PaintImage(m_frame);
+            painter.drawImage(0, 0, m_frame);
+            return;
+        }
         platform::PainterDc dc(&painter);
         Paint(dc);
     } catch (const std::exception&) {

@@ -213,6 +213,38 @@ TEST_P(Index, StripRepaintDrawsWhatAWholeRepaintDraws) {
     }
 }
 
+TEST_P(Index, PictureInTwoPartsEqualsOnePainting) {
+    // A whole repaint draws the upper and lower part on two threads; hatches, dashes, texts and
+    // turned texts must come out exactly where one painting puts them, also at odd sizes.
+    const schemegen::View fit = schemegen::fitExtent(gen.extent, 640, 480);
+    struct Case {
+        uint16_t zoom;
+        int w, h;
+    };
+    const Case cases[] = {{fit.zoom, 640, 480}, {static_cast<uint16_t>(fit.zoom * 4), 641, 475}, {100, 300, 17}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("zoom " + std::to_string(c.zoom) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
+        indexed.setClientSize(c.w, c.h);
+        indexed.SetZoom(c.zoom);
+        indexed.SetShiftScreenX(fit.shiftX + (c.zoom == fit.zoom ? 0 : gen.extent.right / 3));
+        indexed.SetShiftScreenY(fit.shiftY + (c.zoom == fit.zoom ? 0 : gen.extent.bottom / 3));
+        QImage one(c.w, c.h, QImage::Format_ARGB32_Premultiplied);
+        one.fill(Qt::white);
+        {
+            QPainter p(&one);
+            platform::PainterDc oneDc(&p);
+            indexed.Paint(oneDc);
+        }
+        for (int round = 0; round < 2; ++round) {  // the second with warm caches on both threads
+            QImage two(c.w, c.h, QImage::Format_ARGB32_Premultiplied);
+            two.fill(Qt::white);
+            indexed.PaintImage(two);
+            ASSERT_TRUE(one == two) << "round " << round;
+        }
+    }
+    EXPECT_EQ(scheme::DC().CurDC, &dc) << "the context is left as it was";
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, Index, ::testing::Values(schemegen::Layout::Dense, schemegen::Layout::Sparse),
                          [](const auto& p) { return p.param == schemegen::Layout::Dense ? "Dense" : "Sparse"; });
 

@@ -195,6 +195,17 @@ TEST_F(Panel, OpensThroughItsOwnCanvasAndPaintsOnlyWhatIsInView) {
         const QImage shot = panel.grab().toImage();
         EXPECT_EQ(shot.pixelColor(30, 10), QColor(0, 255, 0));
         EXPECT_EQ(shot.pixelColor(30, 60), QColor(0, 96, 96));
+
+        // A whole repaint goes through a picture drawn in two parts at once: the pixels are
+        // those of painting straight onto the panel's background.
+        QImage expected(panel.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(QColor(0, 96, 96));
+        {
+            QPainter p(&expected);
+            platform::PainterDc direct(&p);
+            panel.Paint(direct);
+        }
+        EXPECT_EQ(shot.convertToFormat(QImage::Format_ARGB32_Premultiplied), expected);
     }
     // Nothing keeps pointing at the panel's canvas or fragments once it is gone.
     EXPECT_EQ(scheme::DC().CurDC, nullptr);
