@@ -120,11 +120,15 @@ void setView(Doc& doc, int zoomFactor) {
 
 void BM_Load(benchmark::State& state) {
     const Scheme& s = scheme(objectsOf(state), layoutOf(state));
+    // What a loaded scheme keeps, measured once outside the timing (mallinfo2 walks the heap).
     double heapMB = 0;
-    for (auto _ : state) {
+    {
         const size_t before = mallinfo2().uordblks;
         auto doc = open(s);
         heapMB = double(mallinfo2().uordblks - before) / 1e6;
+    }
+    for (auto _ : state) {
+        auto doc = open(s);
         state.PauseTiming();
         doc.reset();
         state.ResumeTiming();

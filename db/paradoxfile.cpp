@@ -16,6 +16,7 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "db/error.h"
@@ -99,7 +100,7 @@ uint32_t le32(const unsigned char* p) {
 // a second free of a block is then harmless, and what pxlib forgets is not lost either.
 struct PxErrors {
     std::string message;
-    std::unordered_set<void*> live;
+    std::unordered_map<void*, size_t> live;  ///< blocks pxlib holds, with their sizes
     std::vector<void*> released;
 };
 
@@ -110,28 +111,29 @@ PxErrors& recordOf(pxdoc_t* p) {
     return t_constructing ? *t_constructing : *static_cast<PxErrors*>(p->errorhandler_user_data);
 }
 
+// Every block starts zeroed: pxlib writes parts of its buffers that it never filled into the
+// headers of the files it makes, which would otherwise carry whatever the memory held before.
 void* pxAlloc(pxdoc_t* p, size_t size, const char*) {
-    void* mem = std::malloc(size ? size : 1);
-    if (mem) recordOf(p).live.insert(mem);
+    void* mem = std::calloc(1, size ? size : 1);
+    if (mem) recordOf(p).live.emplace(mem, size);
     return mem;
 }
 
 void* pxRealloc(pxdoc_t* p, void* mem, size_t size, const char* caller) {
     if (!mem) return pxAlloc(p, size, caller);
     PxErrors& r = recordOf(p);
-    if (!r.live.count(mem)) return nullptr;  // a block pxlib already gave back
+    const auto it = r.live.find(mem);
+    if (it == r.live.end()) return nullptr;  // a block pxlib already gave back
+    const size_t old = it->second;
     void* moved = std::realloc(mem, size ? size : 1);
     if (!moved) return nullptr;
+    if (size > old) std::memset(static_cast<char*>(moved) + old, 0, size - old);
     r.live.erase(mem);
-    r.live.insert(moved);
+    r.live.emplace(moved, size);
     return moved;
 }
 
-void* pxCalloc(pxdoc_t* p, size_t size, const char* caller) {
-    void* mem = pxAlloc(p, size, caller);
-    if (mem) std::memset(mem, 0, size);
-    return mem;
-}
+void* pxCalloc(pxdoc_t* p, size_t size, const char* caller) { return pxAlloc(p, size, caller); }
 
 void pxFree(pxdoc_t* p, void* mem) {
     PxErrors& r = recordOf(p);
@@ -256,7 +258,7 @@ public:
 
 private:
     void giveBack() {
-        for (void* mem : m_errors.live) std::free(mem);
+        for (const auto& [mem, size] : m_errors.live) std::free(mem);
         for (void* mem : m_errors.released) std::free(mem);
         m_errors.live.clear();
         m_errors.released.clear();

@@ -97,14 +97,9 @@ TEST(BadFiles, CatalogueIsWhatTheGeneratorWrites) {
         SCOPED_TRACE(name.string());
         ++generated;
         ASSERT_TRUE(std::filesystem::exists(kDir / name)) << "regenerate tests/data/bad with make_bad_files";
-        // Tables are written through pxlib, which leaves bytes of its own memory in the header:
-        // they match in size and in what the table command says of them (the test above).
+        // Tables too come out byte for byte the same: nothing of the writer's memory gets into them.
         const auto generatedBytes = fixtures::readBytes(f.path().string());
         const auto checkedInBytes = fixtures::readBytes((kDir / name).string());
-        if (name.extension() == ".DB") {
-            EXPECT_EQ(generatedBytes.size(), checkedInBytes.size()) << "regenerate tests/data/bad with make_bad_files";
-            continue;
-        }
         EXPECT_EQ(generatedBytes, checkedInBytes) << "regenerate tests/data/bad with make_bad_files";
     }
     size_t checkedIn = 0;
