@@ -99,11 +99,7 @@ void TBlock::CalcBounds() {
         platform::ShowNotice(std::string(msg::kMissingFragment) + std::to_string(FragmentNo));
         return;
     }
-    const Rect r = f->GetBounds();
-    Point corners[4] = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
-    scheme::RotateByStep(rotationStep(), corners, 4);
-    Rect b;
-    scheme::PointsBounds(corners, 4, b);
+    Rect b = f->TurnedBounds(rotationStep());
     b.offset(Origin.x, Origin.y);
     Bounds = b;
 }

@@ -127,6 +127,22 @@ Rect TFragment::GetBounds() const {
     return r;
 }
 
+Rect TFragment::TurnedBounds(int rotation) const {
+    const auto step = static_cast<size_t>(rotation);
+    const uint64_t scope = g_boundsScope;
+    if (scope != 0 && step < m_turned.size() && m_turnedScope[step] == scope) return m_turned[step];
+    const Rect r = GetBounds();
+    Point corners[4] = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
+    scheme::RotateByStep(rotation, corners, 4);
+    Rect b;
+    scheme::PointsBounds(corners, 4, b);
+    if (scope != 0 && step < m_turned.size()) {
+        m_turned[step] = b;
+        m_turnedScope[step] = scope;
+    }
+    return b;
+}
+
 void TFragment::Draw(int32_t x, int32_t y, platform::Rop rop, int rotation) const {
     auto& dc = scheme::curDC();
     const platform::Rop old = dc.setRop(rop);

@@ -36,6 +36,9 @@ public:
 
     /// Union of the elements' bounds, unrotated.
     [[nodiscard]] Rect GetBounds() const;
+    /// The box around GetBounds' corners turned by `rotation` (0..11), relative to the origin:
+    /// what a block drawing the fragment covers. Kept like GetBounds while a scope lasts.
+    [[nodiscard]] Rect TurnedBounds(int rotation) const;
     void Draw(int32_t x, int32_t y, platform::Rop rop, int rotation) const;
     /// Every element but texts, in XOR.
     void DrawOutline(int32_t x, int32_t y, int rotation) const;
@@ -61,6 +64,8 @@ private:
     mutable std::array<Reach, 12> m_reach{};
     mutable uint64_t m_boundsScope = 0;
     mutable Rect m_bounds{};
+    mutable std::array<Rect, 12> m_turned{};
+    mutable std::array<uint64_t, 12> m_turnedScope{};
     mutable std::array<bool, 12> m_reachReady{};
 };
 

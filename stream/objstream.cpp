@@ -202,10 +202,8 @@ double TacObjStream::readF64() {
     return d;
 }
 
-int32_t TacObjStream::readBounded(int32_t limit, const char* what) {
-    const int32_t v = readI32();
-    if (v < -limit || v > limit) invalid(std::string(what) + " " + std::to_string(v) + " out of range");
-    return v;
+void TacObjStream::outOfRange(int32_t value, const char* what) {
+    invalid(std::string(what) + " " + std::to_string(value) + " out of range");
 }
 
 double TacObjStream::readBoundedF64(double limit, const char* what) {

@@ -153,7 +153,12 @@ public:
     void writeF64(double v);
 
     /// A stored int32 that must lie within plus or minus limit; `what` names it in the error.
-    int32_t readBounded(int32_t limit, const char* what);
+    int32_t readBounded(int32_t limit, const char* what) {
+        const int32_t v = readI32();
+        if (v < -limit || v > limit) [[unlikely]]
+            outOfRange(v, what);
+        return v;
+    }
     /// A stored coordinate: readBounded(kMaxCoordinate).
     int32_t readCoord() { return readBounded(limits::kMaxCoordinate, "coordinate"); }
     /// A stored real that must be finite and within plus or minus limit.
@@ -191,6 +196,7 @@ protected:
         std::terminate();  // an override of Error must raise
     }
     void checkMode(std::initializer_list<Mode> allowed) const;
+    [[noreturn]] void outOfRange(int32_t value, const char* what);
 
     std::vector<uint8_t> m_data;
     size_t m_pos = 0;
