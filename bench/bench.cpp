@@ -219,6 +219,7 @@ void paintDoc(Doc& doc) {
 void BM_Paint(benchmark::State& state) {
     Doc& doc = opened(objectsOf(state), layoutOf(state));
     setView(doc, static_cast<int>(state.range(2)));
+    paintDoc(doc);  // a repaint of a scheme already shown once: fonts and laid-out texts are there
     for (auto _ : state) paintDoc(doc);
 }
 
@@ -249,6 +250,10 @@ void BM_PaintRef_Direct(benchmark::State& state) {
     {
         benchref::CaptureDc capture(list);
         doc.Paint(capture);
+    }
+    {
+        QPainter p(&target());  // once untimed, as the repaint it is compared with
+        benchref::replay(p, list);
     }
     for (auto _ : state) {
         QImage& image = target();

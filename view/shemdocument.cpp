@@ -1,6 +1,7 @@
 #include "view/shemdocument.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -8,6 +9,7 @@
 #include "platform/painterdc.h"
 #include "platform/paths.h"
 #include "scheme/geometry.h"
+#include "scheme/spatialindex.h"
 #include "view/painthelper.h"
 
 namespace view {
@@ -252,16 +254,46 @@ void ShemDocument::PaintImage(QImage& image) {
     if (!m_opened || image.isNull()) return;
     const int w = image.width();
     const int h = image.height();
-    // Hatches repeat every eight pixels from the top of each part: a split on a multiple of eight
-    // rows keeps them in step.
-    const int split = (h / 2) & ~7;
     PaintHelper* helper = PaintHelper::instance();
-    if (!helper || split < 8 || image.devicePixelRatio() != 1.0) {
+    if (!helper || h < 32 || image.devicePixelRatio() != 1.0) {
         QPainter p(&image);
         platform::PainterDc dc(&p);
         Paint(dc);
         return;
     }
+
+    // The objects of each part are picked here: the index belongs to this thread.
+    scheme::DrawScope scope;
+    auto& c = scheme::DC();
+    c.CurDC = nullptr;
+    c.Fragments = &Fragments;
+    c.CurPanel = this;
+    c.ViewRect = viewInScheme();
+
+    // The parts meet where half of the visible objects lie above: a scheme seldom fills the
+    // picture evenly. Hatches repeat every eight pixels from the top of each part, so the split
+    // lies on a multiple of eight rows to keep them in step.
+    int split = h / 2;
+    if (const scheme::SpatialIndex* idx = Objects.index()) {
+        std::vector<uint32_t> all;
+        Objects.VisibleIn(Rect{c.ViewRect.left, c.ViewRect.top, c.ViewRect.right, c.ViewRect.bottom}, 0, all);
+        std::vector<int32_t> rows;
+        rows.reserve(all.size());
+        const platform::Mapping m = mapping();
+        for (const uint32_t i : all) {
+            const scheme::ObjectExtent& e = idx->extent(i);
+            if (!(e.known & scheme::ObjectExtent::kView)) continue;
+            const int32_t y = static_cast<int32_t>((int64_t{e.view.top} + e.view.bottom) / 2);
+            rows.push_back(m.toDevice({0, y}).y);
+        }
+        if (!rows.empty()) {
+            auto mid = rows.begin() + static_cast<std::ptrdiff_t>(rows.size() / 2);
+            std::nth_element(rows.begin(), mid, rows.end());
+            split = *mid;
+        }
+    }
+    split = std::clamp(split, 8, h - 8) & ~7;
+
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
     QImage parts[2] = {QImage(bits, w, split, stride, image.format()),
@@ -271,14 +303,6 @@ void ShemDocument::PaintImage(QImage& image) {
         part.setDotsPerMeterY(image.dotsPerMeterY());
     }
     const Rect rects[2] = {{0, 0, w, split}, {0, split, w, h}};
-
-    // The objects of each part are picked here: the index belongs to this thread.
-    scheme::DrawScope scope;
-    auto& c = scheme::DC();
-    c.CurDC = nullptr;
-    c.Fragments = &Fragments;
-    c.CurPanel = this;
-    c.ViewRect = viewInScheme();
     std::vector<uint32_t> orders[2];
     for (int i = 0; i < 2; ++i) {
         Rect area;
