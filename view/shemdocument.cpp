@@ -325,7 +325,8 @@ void ShemDocument::PaintImage(QImage& image) {
         }
         dc.selectFont(scheme::DC().SchemeFont);
         Objects.PaintListed(orders[i]);
-        scheme::DC().CurDC = nullptr;
+        // The helper keeps nothing of this document (this thread's own is restored by the scope).
+        if (i == 1) scheme::DC() = scheme::DrawContext{};
     };
     helper->run([&] { paintPart(1); }, [&] { paintPart(0); });
 }
