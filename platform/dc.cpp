@@ -19,20 +19,6 @@ void writeI32(uint8_t* p, int32_t v) {
     p[3] = static_cast<uint8_t>(u >> 24);
 }
 
-// a * b / c rounded to the nearest integer, halves away from zero (the platform's MulDiv).
-int32_t mulDivRound(int64_t a, int64_t b, int64_t c) {
-    if (c == 0) return 0;
-    const int64_t num = a * b;
-    const bool negative = (num < 0) != (c < 0);
-    const int64_t an = num < 0 ? -num : num;
-    const int64_t ac = c < 0 ? -c : c;
-    const int64_t q = (an + ac / 2) / ac;
-    const int64_t r = negative ? -q : q;
-    if (r > INT32_MAX) return INT32_MAX;
-    if (r < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(r);
-}
-
 }  // namespace
 
 LogFont LogFont::fromBytes(const uint8_t* b) {

@@ -129,10 +129,30 @@ struct Mapping {
     [[nodiscard]] Point toLogical(Point device) const;
 };
 
+/// A wide value held to the 32-bit range.
+inline int32_t saturate32(int64_t v) {
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+}
+
 /// a + b, held to the 32-bit range.
-inline int32_t saturatedAdd(int32_t a, int32_t b) {
-    const int64_t r = int64_t{a} + b;
-    return r > INT32_MAX ? INT32_MAX : r < INT32_MIN ? INT32_MIN : static_cast<int32_t>(r);
+inline int32_t saturatedAdd(int32_t a, int32_t b) { return saturate32(int64_t{a} + b); }
+
+/// a * b / c rounded to the nearest integer, halves away from zero (the platform's MulDiv), held
+/// to the 32-bit range; 0 when c is 0. `divide(x)` gives x / |c| for the rounded magnitude x, so
+/// that callers dividing by one c many times can multiply by its reciprocal instead.
+template <class Divide>
+int32_t mulDivRoundBy(int64_t a, int64_t b, int64_t c, Divide divide) {
+    if (c == 0) return 0;
+    const int64_t n = a * b;
+    const bool negative = (n < 0) != (c < 0);
+    const uint64_t absC = c < 0 ? 0 - static_cast<uint64_t>(c) : static_cast<uint64_t>(c);
+    const uint64_t q = divide((n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n)) + absC / 2);
+    return saturate32(negative ? -static_cast<int64_t>(q) : static_cast<int64_t>(q));
+}
+
+inline int32_t mulDivRound(int64_t a, int64_t b, int64_t c) {
+    const uint64_t absC = c < 0 ? 0 - static_cast<uint64_t>(c) : static_cast<uint64_t>(c);
+    return mulDivRoundBy(a, b, c, [absC](uint64_t x) { return x / absC; });
 }
 
 /// Mapping::toDevice for contexts that map many points with one mapping: the divisions by the
@@ -159,21 +179,14 @@ private:
 };
 
 inline int32_t DeviceMapper::Axis::map(int32_t v) const {
-    int32_t q32 = 0;
-    if (den != 0) {
-        const int64_t n = (int64_t{v} - org) * num;
-        const bool negative = (n < 0) != (den < 0);
-        const uint64_t x = (n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n)) + absDen / 2;
-        uint64_t q = x;
-        if (absDen > 1) {
-            // At most one short of the quotient.
-            q = static_cast<uint64_t>((static_cast<U128>(x) * reciprocal) >> 64);
-            if (x - q * absDen >= absDen) ++q;
-        }
-        const int64_t r = negative ? -static_cast<int64_t>(q) : static_cast<int64_t>(q);
-        q32 = r > INT32_MAX ? INT32_MAX : r < INT32_MIN ? INT32_MIN : static_cast<int32_t>(r);
-    }
-    return saturatedAdd(q32, viewportOrg);
+    const int32_t q = mulDivRoundBy(int64_t{v} - org, num, den, [this](uint64_t x) {
+        if (absDen <= 1) return x;
+        // At most one short of the quotient.
+        uint64_t r = static_cast<uint64_t>((static_cast<U128>(x) * reciprocal) >> 64);
+        if (x - r * absDen >= absDen) ++r;
+        return r;
+    });
+    return saturatedAdd(q, viewportOrg);
 }
 
 /// A drawing target with selected pen, brush, font, mix mode, text colour and alignment.

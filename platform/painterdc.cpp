@@ -17,18 +17,6 @@ namespace platform {
 
 namespace {
 
-// v * num / den rounded to the nearest integer, halves away from zero, like the mapping itself.
-int32_t scaleRound(int64_t v, int64_t num, int64_t den) {
-    if (den == 0) return 0;
-    const int64_t n = v * num;
-    const bool negative = (n < 0) != (den < 0);
-    const int64_t an = n < 0 ? -n : n;
-    const int64_t ad = den < 0 ? -den : den;
-    const int64_t q = (an + ad / 2) / ad;
-    const int64_t r = negative ? -q : q;
-    return static_cast<int32_t>(std::clamp<int64_t>(r, INT32_MIN, INT32_MAX));
-}
-
 int64_t absl(int64_t v) { return v < 0 ? -v : v; }
 
 // Character height of a font record with height 0, in logical units.
@@ -237,7 +225,7 @@ void PainterDc::buildPen() {
     } else if (width == 0) {
         m_penPixels = m_unit;
     } else {
-        m_penPixels = std::max(1, scaleRound(width, absl(m_mapping.viewportExtX), absl(m_mapping.windowExtX)));
+        m_penPixels = std::max(1, mulDivRound(width, absl(m_mapping.viewportExtX), absl(m_mapping.windowExtX)));
     }
     m_stroke = m_penPixels == 1 ? StrokeKind::Thin : StrokeKind::Wide;
     m_insideFrame = style == psInsideFrame && m_stroke == StrokeKind::Wide;
@@ -616,10 +604,10 @@ PainterDc::FontEntry& PainterDc::currentFont() {
     key.font.orientation = 0;
     const int64_t vy = absl(m_mapping.viewportExtY);
     const int64_t wy = absl(m_mapping.windowExtY);
-    key.pixelHeight = m_font.height == 0 ? -std::max(1, scaleRound(kDefaultCharHeight, vy, wy))
-                                         : scaleRound(m_font.height, vy, wy);
+    key.pixelHeight = m_font.height == 0 ? -std::max(1, mulDivRound(kDefaultCharHeight, vy, wy))
+                                         : mulDivRound(m_font.height, vy, wy);
     if (key.pixelHeight == 0) key.pixelHeight = m_font.height < 0 ? -1 : 1;
-    key.pixelWidth = scaleRound(absl(m_font.width), absl(m_mapping.viewportExtX), absl(m_mapping.windowExtX));
+    key.pixelWidth = mulDivRound(absl(m_font.width), absl(m_mapping.viewportExtX), absl(m_mapping.windowExtX));
     if (auto it = cache.fonts.find(key); it != cache.fonts.end()) {
         m_currentFont = it->second.get();
         return *m_currentFont;
@@ -683,8 +671,8 @@ Size PainterDc::textExtent(std::string_view cp1251) {
     FontEntry& f = currentFont();
     const int width = textWidth(f, cp1251);
     const int height = f.ascent + f.descent;
-    return {scaleRound(width, absl(m_mapping.windowExtX), absl(m_mapping.viewportExtX)),
-            scaleRound(height, absl(m_mapping.windowExtY), absl(m_mapping.viewportExtY))};
+    return {mulDivRound(width, absl(m_mapping.windowExtX), absl(m_mapping.viewportExtX)),
+            mulDivRound(height, absl(m_mapping.windowExtY), absl(m_mapping.viewportExtY))};
 }
 
 const QList<QGlyphRun>* PainterDc::glyphRuns(FontEntry& font, std::string_view cp1251) {
