@@ -138,6 +138,33 @@ void BM_Load(benchmark::State& state) {
     state.counters["file_MB"] = double(s.fileSize) / 1e6;
 }
 
+// Where a load's time goes: the phases of BM_Load one by one on the opened scheme.
+void BM_LoadPhase(benchmark::State& state) {
+    const int phase = static_cast<int>(state.range(2));
+    Doc& doc = opened(objectsOf(state), layoutOf(state));
+    auto& items = doc.Objects.Items;
+    for (auto _ : state) {
+        switch (phase) {
+            case 0:  // bounds of every object again
+                { const blocks::FragmentBoundsScope same; for (auto& o : items) o->CalcBounds(); }
+                break;
+            case 1: {  // the spatial index
+                doc.Objects.InvalidateIndex();
+                doc.Objects.BuildIndex();
+                break;
+            }
+            case 2: {  // extents alone
+                scheme::ObjectExtent e;
+                for (auto& o : items) {
+                    o->GetExtent(e);
+                    benchmark::DoNotOptimize(e);
+                }
+                break;
+            }
+        }
+    }
+}
+
 void BM_LoadRef_ReadBytes(benchmark::State& state) {
     const Scheme& s = scheme(objectsOf(state), layoutOf(state));
     for (auto _ : state) {
@@ -427,6 +454,7 @@ void schemes(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK(BM_Load)->Apply(schemes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadPhase)->Args({100'000, 0, 0})->Args({100'000, 0, 1})->Args({100'000, 0, 2})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadRef_ReadBytes)->Apply(schemes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadRef_HeapObjects)->Apply(schemes)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Paints: dense and sparse 100k at the whole extent (zoom factor 1) and at 4x.

@@ -145,6 +145,7 @@ void PainterDc::setMapping(const Mapping& m) {
     for (BuiltPen& b : m_penCache) b.valid = false;  // widths depend on the mapping
     m_derivedValid = false;
     m_currentFont = nullptr;
+    forgetRecentFonts();
 }
 
 Pen PainterDc::selectPen(Pen pen) {
@@ -595,8 +596,17 @@ PainterDc::FontEntry& PainterDc::currentFont() {
         m_fontGeneration = cache.generation;
         m_currentFont = nullptr;
         m_painterFont = nullptr;
+        forgetRecentFonts();
     }
     if (m_currentFont) return *m_currentFont;
+    const QPaintDevice* device = m_painter->device();
+    for (const RecentFont& r : m_recentFonts)
+        if (r.entry && r.device == device && r.font == m_font) return *(m_currentFont = r.entry);
+    const auto remember = [&](FontEntry* entry) -> FontEntry& {
+        m_recentFonts[m_recentNext] = {m_font, device, entry};
+        m_recentNext = (m_recentNext + 1) % m_recentFonts.size();
+        return *(m_currentFont = entry);
+    };
     FontKey key;
     key.deviceDpi = m_painter->device() ? m_painter->device()->logicalDpiY() : 0;
     key.font = m_font;
@@ -608,15 +618,13 @@ PainterDc::FontEntry& PainterDc::currentFont() {
                                          : mulDivRound(m_font.height, vy, wy);
     if (key.pixelHeight == 0) key.pixelHeight = m_font.height < 0 ? -1 : 1;
     key.pixelWidth = mulDivRound(absl(m_font.width), absl(m_mapping.viewportExtX), absl(m_mapping.windowExtX));
-    if (auto it = cache.fonts.find(key); it != cache.fonts.end()) {
-        m_currentFont = it->second.get();
-        return *m_currentFont;
-    }
+    if (auto it = cache.fonts.find(key); it != cache.fonts.end()) return remember(it->second.get());
     if (cache.fonts.size() >= kMaxCachedFonts) {
         cache.fonts.clear();
         cache.texts = 0;
         m_fontGeneration = ++cache.generation;
         m_painterFont = nullptr;
+        forgetRecentFonts();
     }
 
     QFont font(resolveFontFamily(m_font.face()));
@@ -649,9 +657,9 @@ PainterDc::FontEntry& PainterDc::currentFont() {
     entry->advances.fill(-1);
     entry->ascent = entry->metrics.ascent();
     entry->descent = entry->metrics.descent();
-    m_currentFont = entry.get();
+    FontEntry* made = entry.get();
     cache.fonts.emplace(key, std::move(entry));
-    return *m_currentFont;
+    return remember(made);
 }
 
 // The sum of the characters' advances, from a table per font: measuring must be cheap, as

@@ -231,6 +231,19 @@ private:
     static FontCache& fontCache();
     uint64_t m_fontGeneration = 0;
     FontEntry* m_currentFont = nullptr;
+    // The last few fonts this context used, so that selecting a font back and forth (every text
+    // does so) finds its entry without hashing the key again. Emptied with the mapping and when
+    // the cache starts over.
+    struct RecentFont {
+        LogFont font;
+        const QPaintDevice* device = nullptr;
+        FontEntry* entry = nullptr;
+    };
+    std::array<RecentFont, 4> m_recentFonts{};
+    size_t m_recentNext = 0;
+    void forgetRecentFonts() {
+        for (RecentFont& r : m_recentFonts) r.entry = nullptr;
+    }
     const FontEntry* m_painterFont = nullptr;  ///< the font set on the painter
 
     // Scratch buffers reused between calls.

@@ -191,6 +191,21 @@ const BasisTable& basisTable(int m) {
     return table;
 }
 
+// The same basis rounded to double and turned around (control point, then sample), so that the
+// quick pass below sums all 50 samples side by side.
+using QuickBasis = std::array<std::array<double, TShemBern::kCurvePoints>, TShemBern::kMaxControlPoints>;
+const QuickBasis& quickBasis(int m) {
+    static std::array<QuickBasis, TShemBern::kMaxControlPoints> tables;
+    static std::array<bool, TShemBern::kMaxControlPoints> ready{};
+    auto& table = tables[static_cast<size_t>(m)];
+    if (ready[static_cast<size_t>(m)]) return table;
+    const BasisTable& exact = basisTable(m);
+    for (size_t i = 0; i < exact.size(); ++i)
+        for (size_t j = 0; j < exact[i].size(); ++j) table[j][i] = static_cast<double>(exact[i][j]);
+    ready[static_cast<size_t>(m)] = true;
+    return table;
+}
+
 }  // namespace
 
 void TShemBern::CalcBounds() {
@@ -198,18 +213,42 @@ void TShemBern::CalcBounds() {
     const int n = static_cast<int>(ControlPoints.size());
     if (n < 1 || n > kMaxControlPoints) return;
     const int m = n - 1;
-    const BasisTable& basis = basisTable(m);
-    for (int i = 0; i < kCurvePoints; ++i) {
-        long double sx = 0;
-        long double sy = 0;
-        for (int j = 0; j <= m; ++j) {
-            const long double b = basis[static_cast<size_t>(i)][static_cast<size_t>(j)];
-            sx += b * ControlPoints[static_cast<size_t>(j)].X;
-            sy += b * ControlPoints[static_cast<size_t>(j)].Y;
+    // The points are those of the extended-precision sum rounded to the nearest integer. The
+    // double sum rounds the same except where it lies within its error of a half: the sum is a
+    // convex combination of at most ten 32-bit coordinates, so the double one is within
+    // 11 * 2^-53 * 2^31 (under 3e-6) of the extended one. Those few points are summed again in
+    // extended precision.
+    const QuickBasis& quick = quickBasis(m);
+    std::array<double, kCurvePoints> sx{};
+    std::array<double, kCurvePoints> sy{};
+    for (int j = 0; j < n; ++j) {
+        const double x = ControlPoints[static_cast<size_t>(j)].X;
+        const double y = ControlPoints[static_cast<size_t>(j)].Y;
+        const auto& b = quick[static_cast<size_t>(j)];
+        for (size_t i = 0; i < sx.size(); ++i) {
+            sx[i] += b[i] * x;
+            sy[i] += b[i] * y;
         }
-        // rint rounds as nearbyint does (to nearest, ties to even) without saving the FPU state.
-        CurvePoints[static_cast<size_t>(i)] = {RoundToInt(static_cast<double>(std::rint(sx))),
-                                               RoundToInt(static_cast<double>(std::rint(sy)))};
+    }
+    constexpr double kTolerance = 1e-5;
+    for (size_t i = 0; i < sx.size(); ++i) {
+        // Near a half means about 0.5 away from the nearest integer.
+        double x = RoundToInt(sx[i]);
+        double y = RoundToInt(sy[i]);
+        if (std::fabs(std::fabs(sx[i] - x) - 0.5) < kTolerance || std::fabs(std::fabs(sy[i] - y) - 0.5) < kTolerance)
+            [[unlikely]] {
+            const auto& exact = basisTable(m)[i];
+            long double ex = 0;
+            long double ey = 0;
+            for (int j = 0; j < n; ++j) {
+                ex += exact[static_cast<size_t>(j)] * ControlPoints[static_cast<size_t>(j)].X;
+                ey += exact[static_cast<size_t>(j)] * ControlPoints[static_cast<size_t>(j)].Y;
+            }
+            // rint rounds as nearbyint does (to nearest, ties to even) without saving the FPU state.
+            x = static_cast<double>(std::rint(ex));
+            y = static_cast<double>(std::rint(ey));
+        }
+        CurvePoints[i] = {RoundToInt(x), RoundToInt(y)};
     }
 }
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numbers>
+#include <random>
 
+#include "scheme/geometry.h"
 #include "support/fixtures.h"
 
 using namespace scheme;
@@ -125,6 +128,52 @@ TEST_F(Objects, CurvePoints) {
     c.ControlPoints = {{0, 0}, {98, 0}};
     c.CalcBounds();
     EXPECT_EQ(c.CurvePoints[49], (Point{96, 0}));  // t = 0.98: the end is reached only by drawing
+}
+
+// The points are the Bernstein sums in extended precision, rounded to nearest with ties to even;
+// sampling takes a quicker way and must come out the same, also where a sum lands on a half.
+TEST_F(Objects, CurvePointsAreTheExtendedSumsRounded) {
+    const auto literal = [](const std::vector<TBPItem>& cps, int i) {
+        const int m = static_cast<int>(cps.size()) - 1;
+        const long double t = 0.02L * i;
+        long double x = 0, y = 0;
+        for (int j = 0; j <= m; ++j) {
+            const long double b = std::pow(t, static_cast<long double>(j)) * static_cast<long double>(Factorial(m)) /
+                                  (static_cast<long double>(Factorial(j)) * static_cast<long double>(Factorial(m - j))) *
+                                  std::pow(1.0L - t, static_cast<long double>(m - j));
+            x += b * cps[static_cast<size_t>(j)].X;
+            y += b * cps[static_cast<size_t>(j)].Y;
+        }
+        return Point{static_cast<int32_t>(std::nearbyint(x)), static_cast<int32_t>(std::nearbyint(y))};
+    };
+    std::mt19937 rng(7);
+    std::vector<std::vector<TBPItem>> curves = {
+        {{0, 0}, {1, 3}},                      // halves at t = 0.5
+        {{-1, 1}, {2, -2}},                    // and below zero
+        {{0, 0}, {1, 1}, {2, 2}, {3, 3}},      // a straight cubic: sums of thirds
+        {{2147483647, -2147483647}, {-2147483647, 2147483647}},  // the widest sums
+        {{100000000, 0}, {-100000000, 5}, {3, 100000000}},
+    };
+    for (int k = 0; k < 300; ++k) {
+        const int n = 1 + static_cast<int>(rng() % TShemBern::kMaxControlPoints);
+        const int32_t span = k % 3 == 0 ? 4 : k % 3 == 1 ? 1000 : 100000000;
+        std::uniform_int_distribution<int32_t> coord(-span, span);
+        std::vector<TBPItem> cps;
+        for (int j = 0; j < n; ++j) cps.push_back({coord(rng), coord(rng)});
+        curves.push_back(cps);
+    }
+    int halves = 0;
+    for (const auto& cps : curves) {
+        TShemBern c;
+        c.ControlPoints = cps;
+        c.CalcBounds();
+        for (int i = 0; i < TShemBern::kCurvePoints; ++i) {
+            const Point want = literal(cps, i);
+            ASSERT_EQ(c.CurvePoints[static_cast<size_t>(i)], want) << "curve of " << cps.size() << " points, sample " << i;
+            if (cps.size() == 2 && i == 25 && (cps[0].X + cps[1].X) % 2 != 0) ++halves;
+        }
+    }
+    EXPECT_GT(halves, 0);
 }
 
 TEST_F(Objects, CurvesWithoutPointsOrTooManyAreFormatErrors) {
