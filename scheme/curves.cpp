@@ -230,13 +230,24 @@ void TShemBern::CalcBounds() {
             sy[i] += b[i] * y;
         }
     }
+    // Nearest integers, ties to even: adding and taking away 1.5 * 2^52 leaves no fraction for
+    // anything below 2^51 in size (and a combination of 32-bit values is far below that).
+    constexpr double kRound = 6755399441055744.0;
     constexpr double kTolerance = 1e-5;
+    std::array<double, kCurvePoints> rx;
+    std::array<double, kCurvePoints> ry;
+    bool nearHalf = false;
     for (size_t i = 0; i < sx.size(); ++i) {
-        // Near a half means about 0.5 away from the nearest integer.
-        double x = RoundToInt(sx[i]);
-        double y = RoundToInt(sy[i]);
-        if (std::fabs(std::fabs(sx[i] - x) - 0.5) < kTolerance || std::fabs(std::fabs(sy[i] - y) - 0.5) < kTolerance)
-            [[unlikely]] {
+        rx[i] = (sx[i] + kRound) - kRound;
+        ry[i] = (sy[i] + kRound) - kRound;
+        nearHalf |= std::fabs(std::fabs(sx[i] - rx[i]) - 0.5) < kTolerance;
+        nearHalf |= std::fabs(std::fabs(sy[i] - ry[i]) - 0.5) < kTolerance;
+    }
+    if (nearHalf) [[unlikely]] {
+        for (size_t i = 0; i < sx.size(); ++i) {
+            if (std::fabs(std::fabs(sx[i] - rx[i]) - 0.5) >= kTolerance &&
+                std::fabs(std::fabs(sy[i] - ry[i]) - 0.5) >= kTolerance)
+                continue;
             const auto& exact = basisTable(m)[i];
             long double ex = 0;
             long double ey = 0;
@@ -245,11 +256,11 @@ void TShemBern::CalcBounds() {
                 ey += exact[static_cast<size_t>(j)] * ControlPoints[static_cast<size_t>(j)].Y;
             }
             // rint rounds as nearbyint does (to nearest, ties to even) without saving the FPU state.
-            x = static_cast<double>(std::rint(ex));
-            y = static_cast<double>(std::rint(ey));
+            rx[i] = static_cast<double>(std::rint(ex));
+            ry[i] = static_cast<double>(std::rint(ey));
         }
-        CurvePoints[i] = {RoundToInt(x), RoundToInt(y)};
     }
+    for (size_t i = 0; i < sx.size(); ++i) CurvePoints[i] = {RoundToInt(rx[i]), RoundToInt(ry[i])};
 }
 
 void TShemBern::drawPolyline(ColorRef color, int32_t width) {

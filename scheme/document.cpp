@@ -1,7 +1,11 @@
 #include "scheme/document.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <exception>
+#include <thread>
+#include <utility>
 
 #include "scheme/spatialindex.h"
 
@@ -28,6 +32,12 @@ SpatialIndex* TShemList::index() const {
     return m_index.get();
 }
 
+void TShemList::TakeFrom(TShemList& other) {
+    Items = std::move(other.Items);
+    m_index = std::move(other.m_index);
+    other.Items.clear();
+}
+
 void TShemList::AssignTo(stream::TacStreamable& dest) const {
     if (!canAssignTo(dest, kClassInfo)) return TacStreamable::AssignTo(dest);
     auto& d = static_cast<TShemList&>(dest);
@@ -44,12 +54,89 @@ void TShemList::Store(stream::TacObjStream& s) const {
     for (const auto& o : Items) s.WriteObject(o.get());
 }
 
+namespace {
+thread_local const TShemList::RunBeside* t_loadHelper = nullptr;
+}  // namespace
+
+TShemList::LoadHelperScope::LoadHelperScope(RunBeside run) : m_run(std::move(run)), m_previous(t_loadHelper) {
+    t_loadHelper = m_run ? &m_run : nullptr;
+}
+
+TShemList::LoadHelperScope::~LoadHelperScope() { t_loadHelper = m_previous; }
+
 void TShemList::Load(stream::TacObjStream& s) {
     Items.clear();
     InvalidateIndex();
     const size_t n = s.readCount(4 + 2);  // a class index and at least the flag word
     Items.reserve(n);
+    if (t_loadHelper && n >= kIndexMinItems) return loadIndexing(s, n, *t_loadHelper);
     for (size_t i = 0; i < n; ++i) Items.push_back(s.ReadObjectAs<TShemObject>());
+}
+
+void TShemList::loadIndexing(stream::TacObjStream& s, size_t n, const RunBeside& run) {
+    // The helper takes each object into the index once it is loaded: this thread publishes how
+    // many are, the helper reads only those (the storage was reserved, so it never moves).
+    // Objects are not touched again once loaded, and the index asks them only for their extent,
+    // which reads their own fields and their fragment's reach (asked by nobody else meanwhile).
+    // Published in batches and kept on cache lines of their own: the two threads would otherwise
+    // pass the same lines back and forth for every object.
+    constexpr size_t kBatch = 512;
+    alignas(64) std::atomic<size_t> loaded{0};
+    alignas(64) std::atomic<bool> failed{false};
+    std::exception_ptr error;
+    std::unique_ptr<SpatialIndex> index;
+    const std::unique_ptr<TShemObject>* const slots = Items.data();
+    const blocks::FragmentTable* const fragments = DC().Fragments;
+    const auto indexing = [&] {
+        DrawContext& dc = DC();
+        const blocks::FragmentTable* const ownFragments = dc.Fragments;
+        dc.Fragments = fragments;
+        try {
+            auto built = std::make_unique<SpatialIndex>(n);
+            size_t done = 0;
+            unsigned idle = 0;
+            while (done < n) {
+                const size_t ready = loaded.load(std::memory_order_acquire);
+                if (done == ready) {
+                    if (failed.load(std::memory_order_acquire)) break;
+                    // Loading is quicker than indexing, so waits are short: spin a little,
+                    // then give the core away.
+                    if (++idle > 256) std::this_thread::yield();
+                    continue;
+                }
+                idle = 0;
+                for (; done < ready; ++done) built->add(*slots[done]);
+            }
+            if (done == n) {
+                built->layOut();
+                index = std::move(built);
+            }
+        } catch (...) {
+            index.reset();  // memory ran out: the list indexes itself when first asked
+        }
+        dc.Fragments = ownFragments;
+    };
+    const auto reading = [&] {
+        try {
+            for (size_t i = 0; i < n; ++i) {
+                Items.push_back(s.ReadObjectAs<TShemObject>());
+                if ((i + 1) % kBatch == 0) loaded.store(i + 1, std::memory_order_release);
+            }
+            loaded.store(n, std::memory_order_release);
+        } catch (...) {
+            error = std::current_exception();
+            failed.store(true, std::memory_order_release);
+        }
+    };
+    // Lists inside the objects (none so far) load plainly: the helper is busy with this one.
+    const RunBeside* const helper = std::exchange(t_loadHelper, nullptr);
+    run(indexing, reading);
+    t_loadHelper = helper;
+    if (error) std::rethrow_exception(error);
+    if (index) {
+        index->bind(Items);
+        m_index = std::move(index);
+    }
 }
 
 TShemObject* TShemList::ObjectAt(Point p) const {

@@ -3,6 +3,7 @@
 // document objects it holds: the object list, the section list and the quick links.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,7 +32,29 @@ public:
 
     void AssignTo(stream::TacStreamable& dest) const override;
     void Store(stream::TacObjStream& s) const override;
+    /// Reads the objects; a large list gets its index built meanwhile on the second thread of
+    /// the LoadHelperScope in force on this thread, if there is one.
     void Load(stream::TacObjStream& s) override;
+
+    /// Runs `beside` on another thread while `own` runs on the caller's, and returns when both
+    /// are done; neither may throw.
+    using RunBeside = std::function<void(const std::function<void()>& beside, const std::function<void()>& own)>;
+    /// While it lives, lists loaded on this thread index their objects on the given helper as
+    /// the objects come in (the fragments and drawing context of the loading thread count).
+    class LoadHelperScope {
+    public:
+        explicit LoadHelperScope(RunBeside run);
+        ~LoadHelperScope();
+        LoadHelperScope(const LoadHelperScope&) = delete;
+        LoadHelperScope& operator=(const LoadHelperScope&) = delete;
+
+    private:
+        RunBeside m_run;
+        const RunBeside* m_previous;
+    };
+
+    /// Takes over the other list's objects and its index.
+    void TakeFrom(TShemList& other);
 
     void DeleteAll() {
         Items.clear();
@@ -43,6 +66,8 @@ public:
     void InvalidateIndex() const;
     /// The index, rebuilt when stale; null for small lists.
     SpatialIndex* index() const;
+    /// The index as it stands, stale or not, without building one.
+    [[nodiscard]] const SpatialIndex* currentIndex() const { return m_index.get(); }
     [[nodiscard]] int count() const { return static_cast<int>(Items.size()); }
     /// The last object in list order that contains the point, or null.
     TShemObject* ObjectAt(Point p) const;
@@ -74,6 +99,8 @@ public:
     void PaintListed(const std::vector<uint32_t>& order);
 
 private:
+    void loadIndexing(stream::TacObjStream& s, size_t n, const RunBeside& run);
+
     mutable std::unique_ptr<SpatialIndex> m_index;
 };
 

@@ -25,43 +25,50 @@ bool closedContains(const Rect& r, Point p) {
 
 }  // namespace
 
-SpatialIndex::SpatialIndex(const Items& items)
-    : m_data(items.data()), m_count(items.size()), m_epoch(geometryEpoch()), m_fragments(DC().Fragments) {
-    const size_t n = items.size();
-    m_extents.resize(n);
-    m_envelope.resize(n);
-    m_stamp.assign(n, 0);
-    std::vector<uint8_t> inGrid(n, 0);
-    Box all{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
-    for (size_t i = 0; i < n; ++i) {
-        ObjectExtent& e = m_extents[i];
-        items[i]->GetExtent(e);
-        const auto idx = static_cast<uint32_t>(i);
-        if (!hasBit(e, ObjectExtent::kView)) m_unknownView.push_back(idx);
-        if (!hasBit(e, ObjectExtent::kHit)) m_unknownHit.push_back(idx);
-        if (!hasBit(e, ObjectExtent::kInk)) m_unknownInk.push_back(idx);
-        if (!hasBit(e, ObjectExtent::kLink) && !hasBit(e, ObjectExtent::kNeverLinks)) m_unknownLink.push_back(idx);
-        Box env{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
-        const auto add = [&env](const Rect& r) {
-            if (r.right < r.left || r.bottom < r.top) return;  // holds no point
-            env = {std::min<int64_t>(env.l, r.left), std::min<int64_t>(env.t, r.top),
-                   std::max<int64_t>(env.r, r.right), std::max<int64_t>(env.b, r.bottom)};
-        };
-        if (hasBit(e, ObjectExtent::kView)) add(e.view);
-        if (hasBit(e, ObjectExtent::kHit)) add(e.hit);
-        if (hasBit(e, ObjectExtent::kInk)) add(e.ink);
-        m_maxInkChars = std::max(m_maxInkChars, e.inkChars);
-        if (hasBit(e, ObjectExtent::kLink)) add(e.link);
-        if (env.l > env.r) {
-            m_envelope[i] = {1, 1, 0, 0};  // holds no point
-            continue;
-        }
-        // A union of 32-bit rectangles fits 32 bits.
-        m_envelope[i] = {static_cast<int32_t>(env.l), static_cast<int32_t>(env.t), static_cast<int32_t>(env.r),
-                         static_cast<int32_t>(env.b)};
-        inGrid[i] = 1;
-        all = {std::min(all.l, env.l), std::min(all.t, env.t), std::max(all.r, env.r), std::max(all.b, env.b)};
+SpatialIndex::SpatialIndex(const Items& items) : SpatialIndex(items.size()) {
+    for (const auto& o : items) add(*o);
+    layOut();
+    bind(items);
+}
+
+SpatialIndex::SpatialIndex(size_t expected) {
+    m_extents.reserve(expected);
+    m_envelope.reserve(expected);
+}
+
+void SpatialIndex::add(const TShemObject& object) {
+    const auto idx = static_cast<uint32_t>(m_extents.size());
+    ObjectExtent& e = m_extents.emplace_back();
+    object.GetExtent(e);
+    if (!hasBit(e, ObjectExtent::kView)) m_unknownView.push_back(idx);
+    if (!hasBit(e, ObjectExtent::kHit)) m_unknownHit.push_back(idx);
+    if (!hasBit(e, ObjectExtent::kInk)) m_unknownInk.push_back(idx);
+    if (!hasBit(e, ObjectExtent::kLink) && !hasBit(e, ObjectExtent::kNeverLinks)) m_unknownLink.push_back(idx);
+    Box env{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
+    const auto unite = [&env](const Rect& r) {
+        if (r.right < r.left || r.bottom < r.top) return;  // holds no point
+        env = {std::min<int64_t>(env.l, r.left), std::min<int64_t>(env.t, r.top), std::max<int64_t>(env.r, r.right),
+               std::max<int64_t>(env.b, r.bottom)};
+    };
+    if (hasBit(e, ObjectExtent::kView)) unite(e.view);
+    if (hasBit(e, ObjectExtent::kHit)) unite(e.hit);
+    if (hasBit(e, ObjectExtent::kInk)) unite(e.ink);
+    m_maxInkChars = std::max(m_maxInkChars, e.inkChars);
+    if (hasBit(e, ObjectExtent::kLink)) unite(e.link);
+    if (env.l > env.r) {
+        m_envelope.push_back({1, 1, 0, 0});  // holds no point
+        return;
     }
+    // A union of 32-bit rectangles fits 32 bits.
+    m_envelope.push_back({static_cast<int32_t>(env.l), static_cast<int32_t>(env.t), static_cast<int32_t>(env.r),
+                          static_cast<int32_t>(env.b)});
+    m_all = {std::min(m_all.l, env.l), std::min(m_all.t, env.t), std::max(m_all.r, env.r), std::max(m_all.b, env.b)};
+}
+
+void SpatialIndex::layOut() {
+    const size_t n = m_extents.size();
+    m_stamp.assign(n, 0);
+    const Box all = m_all;
     if (all.l > all.r) return;  // nothing with a place
 
     // About one cell per object over the area the objects take; cells are a power of two units
@@ -81,39 +88,47 @@ SpatialIndex::SpatialIndex(const Items& items)
         m_ny = ((all.b - all.t) >> m_shift) + 1;
     }
 
-    // Each object's cells, worked out once: x0, y0, x1, y1, or x0 = -1 when it stays out of the grid.
+    // Counting pass, then filling pass (compressed rows: each cell's entries follow the last's).
+    // An object's cells are worked out in each pass again: a few shifts cost less than keeping them.
     struct Cells {
         int32_t x0, y0, x1, y1;
     };
-    std::vector<Cells> cells(n);
+    const auto cellsOf = [this](const Envelope& env) {
+        return Cells{static_cast<int32_t>((env.l - m_x0) >> m_shift), static_cast<int32_t>((env.t - m_y0) >> m_shift),
+                     static_cast<int32_t>((env.r - m_x0) >> m_shift), static_cast<int32_t>((env.b - m_y0) >> m_shift)};
+    };
+    const auto large = [](const Cells& c) { return int64_t{c.x1 - c.x0 + 1} * (c.y1 - c.y0 + 1) > kMaxCellsPerObject; };
     std::vector<uint32_t> counts(static_cast<size_t>(m_nx * m_ny) + 1, 0);
     for (size_t i = 0; i < n; ++i) {
-        Cells& c = cells[i];
-        c.x0 = -1;
-        if (!inGrid[i]) continue;
         const Envelope& env = m_envelope[i];
-        const auto cx0 = static_cast<int32_t>((env.l - m_x0) >> m_shift);
-        const auto cx1 = static_cast<int32_t>((env.r - m_x0) >> m_shift);
-        const auto cy0 = static_cast<int32_t>((env.t - m_y0) >> m_shift);
-        const auto cy1 = static_cast<int32_t>((env.b - m_y0) >> m_shift);
-        if (int64_t{cx1 - cx0 + 1} * (cy1 - cy0 + 1) > kMaxCellsPerObject) {
+        if (env.l > env.r) continue;  // out of the grid
+        const Cells c = cellsOf(env);
+        if (large(c)) {
             m_large.push_back(static_cast<uint32_t>(i));
             continue;
         }
-        c = {cx0, cy0, cx1, cy1};
-        for (int32_t cy = cy0; cy <= cy1; ++cy)
-            for (int32_t cx = cx0; cx <= cx1; ++cx) ++counts[static_cast<size_t>(cy * m_nx + cx) + 1];
+        for (int32_t cy = c.y0; cy <= c.y1; ++cy)
+            for (int32_t cx = c.x0; cx <= c.x1; ++cx) ++counts[static_cast<size_t>(cy * m_nx + cx) + 1];
     }
     for (size_t c = 1; c < counts.size(); ++c) counts[c] += counts[c - 1];
     m_cellStart = counts;
     m_entries.resize(counts.back());
     for (size_t i = 0; i < n; ++i) {
-        const Cells& c = cells[i];
-        if (c.x0 < 0) continue;
+        const Envelope& env = m_envelope[i];
+        if (env.l > env.r) continue;
+        const Cells c = cellsOf(env);
+        if (large(c)) continue;
         for (int32_t cy = c.y0; cy <= c.y1; ++cy)
             for (int32_t cx = c.x0; cx <= c.x1; ++cx)
                 m_entries[counts[static_cast<size_t>(cy * m_nx + cx)]++] = static_cast<uint32_t>(i);
     }
+}
+
+void SpatialIndex::bind(const Items& items) {
+    m_data = items.data();
+    m_count = items.size();
+    m_epoch = geometryEpoch();
+    m_fragments = DC().Fragments;
 }
 
 bool SpatialIndex::matches(const Items& items) const {

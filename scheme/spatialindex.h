@@ -20,6 +20,16 @@ public:
     /// context count (blocks reach as far as their fragments, texts as far as they measure).
     explicit SpatialIndex(const Items& items);
 
+    /// An index filled one object at a time while a list loads (possibly on another thread than
+    /// the one loading): add every object in list order, then layOut, then bind to the list.
+    explicit SpatialIndex(size_t expected);
+    void add(const TShemObject& object);
+    /// Lays out the grid over the objects added.
+    void layOut();
+    /// Ties the index to the list and to the geometry and fragments as they are now; the list
+    /// must hold exactly the objects added.
+    void bind(const Items& items);
+
     /// Whether the index still describes these objects: same list storage and size, no geometry
     /// changed since, the same fragment table current.
     [[nodiscard]] bool matches(const Items& items) const;
@@ -48,10 +58,12 @@ private:
     void collect(const Box& q, Accept accept, std::vector<uint32_t>& out);
     void nextStamp();
 
-    const void* m_data;
-    size_t m_count;
-    uint64_t m_epoch;
-    const void* m_fragments;
+    const void* m_data = nullptr;
+    size_t m_count = 0;
+    uint64_t m_epoch = 0;
+    const void* m_fragments = nullptr;
+    // The box over every object with a place, while objects are added.
+    Box m_all{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
 
     std::vector<ObjectExtent> m_extents;
     // The grid: cells of 2^m_shift units from (m_x0, m_y0), m_nx by m_ny, entries in CSR form.

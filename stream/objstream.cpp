@@ -1,5 +1,7 @@
 #include "stream/objstream.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -74,15 +76,24 @@ std::unique_ptr<TacStreamable> CreateCopy(const TacStreamable& source) {
 std::vector<uint8_t> readWholeFile(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) throw EFileError("Cannot open file \"" + path + "\". " + std::strerror(errno));
+    const auto tooLarge = [&] {
+        std::fclose(f);
+        return EFileError("File \"" + path + "\" is too large");
+    };
+    // The size the file says it has is read in one go; a file that turns out longer (it grows
+    // while we read, or tells no size) continues chunk by chunk.
     std::vector<uint8_t> data;
+    struct stat st {};
+    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        if (static_cast<uint64_t>(st.st_size) > limits::kMaxFileSize) throw tooLarge();
+        data.resize(static_cast<size_t>(st.st_size));
+        data.resize(std::fread(data.data(), 1, data.size(), f));
+    }
     uint8_t chunk[1 << 16];
     for (;;) {
         const size_t n = std::fread(chunk, 1, sizeof chunk, f);
         if (n == 0) break;
-        if (data.size() + n > limits::kMaxFileSize) {
-            std::fclose(f);
-            throw EFileError("File \"" + path + "\" is too large");
-        }
+        if (data.size() + n > limits::kMaxFileSize) throw tooLarge();
         data.insert(data.end(), chunk, chunk + n);
     }
     const bool failed = std::ferror(f) != 0;

@@ -144,7 +144,13 @@ bool ShemDocument::ReadShem(scheme::TShemFileObjStream& s, const std::string& pa
         const blocks::FragmentBoundsScope sameBounds;
         bool objectsRead = false;
         try {
-            Objects.Items = std::move(s.ReadObjectAs<scheme::TShemList>()->Items);
+            // A large list is indexed on the paint helper while it loads.
+            PaintHelper* helper = PaintHelper::instance();
+            const scheme::TShemList::LoadHelperScope indexing(
+                helper ? scheme::TShemList::RunBeside([helper](const std::function<void()>& beside,
+                                                               const std::function<void()>& own) { helper->run(beside, own); })
+                       : scheme::TShemList::RunBeside());
+            Objects.TakeFrom(*s.ReadObjectAs<scheme::TShemList>());
             objectsRead = true;
         } catch (const std::exception&) {
             Objects.DeleteAll();

@@ -5,7 +5,9 @@
 
 #include <QImage>
 #include <QPainter>
+#include <optional>
 #include <random>
+#include <thread>
 
 #include "bench/generator.h"
 #include "platform/notice.h"
@@ -243,6 +245,96 @@ TEST_P(Index, PictureInTwoPartsEqualsOnePainting) {
         }
     }
     EXPECT_EQ(scheme::DC().CurDC, &dc) << "the context is left as it was";
+}
+
+// Large lists are indexed on a second thread while they load. What comes of it must be the index
+// a finished list gets, and a list that fails to load must fail as it does on one thread.
+TEST_P(Index, IndexBuiltWhileLoadingIsTheIndexBuiltAfter) {
+    indexed.PrepareDraw(dc);  // its fragments and font, as while it loaded
+    int runs = 0;
+    const scheme::TShemList::RunBeside twoThreads = [&runs](const std::function<void()>& beside,
+                                                            const std::function<void()>& own) {
+        ++runs;
+        std::thread helper(beside);
+        own();
+        helper.join();
+    };
+    std::unique_ptr<TShemList> list;
+    {
+        scheme::TShemFileObjStream s(gen.schemePath, "");
+        s.OpenRead();
+        const scheme::TShemList::LoadHelperScope helper(twoThreads);
+        list = s.ReadObjectAs<TShemList>();
+    }
+    ASSERT_EQ(runs, 1);
+    const scheme::SpatialIndex* loaded = list->currentIndex();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(list->index(), loaded) << "the index from loading is taken as it is";
+    scheme::SpatialIndex after(list->Items);
+    ASSERT_EQ(loaded->size(), after.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+        const scheme::ObjectExtent& a = loaded->extent(i);
+        const scheme::ObjectExtent& b = after.extent(i);
+        ASSERT_TRUE(a.known == b.known && a.inkChars == b.inkChars && a.view == b.view && a.hit == b.hit &&
+                    a.ink == b.ink && a.link == b.link)
+            << "object " << i;
+    }
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int32_t> x(gen.extent.left - 50, gen.extent.right + 50);
+    std::uniform_int_distribution<int32_t> y(gen.extent.top - 50, gen.extent.bottom + 50);
+    std::uniform_int_distribution<int32_t> size(0, (gen.extent.right - gen.extent.left) / 4);
+    auto* mutableLoaded = list->index();
+    std::vector<uint32_t> got, want;
+    for (int k = 0; k < 300; ++k) {
+        const Point p{x(rng), y(rng)};
+        mutableLoaded->hitCandidates(p, got);
+        after.hitCandidates(p, want);
+        ASSERT_EQ(got, want);
+        const Rect view{p.x, p.y, p.x + size(rng), p.y + size(rng)};
+        mutableLoaded->visibleIn(view, got);
+        after.visibleIn(view, want);
+        ASSERT_EQ(got, want);
+        mutableLoaded->linkCandidates(loaded->extent(static_cast<size_t>(k) * 13 % after.size()), got);
+        after.linkCandidates(after.extent(static_cast<size_t>(k) * 13 % after.size()), want);
+        ASSERT_EQ(got, want);
+    }
+
+    // The list broken at its first object, far into it, and at its last: one error, the same as
+    // without a helper, and nobody left waiting.
+    std::vector<std::vector<uint8_t>> brokenLists;
+    for (const size_t at : {size_t{0}, size_t{2000}, size_t{2600}}) {
+        scheme::TShemList broken;
+        for (size_t i = 0; i < 2600; ++i) {
+            if (i == at) broken.Items.push_back(std::make_unique<scheme::TShemBern>());  // no points: a format error
+            broken.Items.push_back(stream::CreateCopyAs(*list->Items[i]));
+        }
+        if (at == 2600) broken.Items.push_back(std::make_unique<scheme::TShemBern>());
+        stream::TacObjStream w;
+        w.OpenWrite();
+        w.WriteObject(&broken);
+        w.Close();
+        brokenLists.push_back(w.bytes());
+    }
+    for (const auto& bytes : brokenLists) {
+        const auto load = [&bytes](bool helped, const scheme::TShemList::RunBeside& run) -> std::string {
+            stream::TacObjStream r;
+            r.setBytes(bytes);
+            r.OpenRead();
+            std::optional<scheme::TShemList::LoadHelperScope> helper;
+            if (helped) helper.emplace(run);
+            try {
+                r.ReadObjectAs<TShemList>();
+            } catch (const std::exception& e) {
+                return e.what();
+            }
+            return "loaded";
+        };
+        runs = 0;
+        const std::string plainError = load(false, twoThreads);
+        EXPECT_NE(plainError, "loaded");
+        EXPECT_EQ(load(true, twoThreads), plainError);
+        EXPECT_EQ(runs, 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, Index, ::testing::Values(schemegen::Layout::Dense, schemegen::Layout::Sparse),
