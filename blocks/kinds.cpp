@@ -422,16 +422,22 @@ void TBlockRef::Load(stream::TacObjStream& s) {
     CalcBounds();
 }
 
-void TBlockRef::Draw() {
+void TBlockRef::ApplyDrawEffects() {
     // The kind colour sticks to the block, on paper too: connectivity then sees it as well.
+    ColorRef kind = Color;
     switch (RefKind) {
-        case 'P': Color = 0xFFFF00; break;
-        case 'Q': Color = 0x00FFFF; break;
+        case 'P': kind = 0xFFFF00; break;
+        case 'Q': kind = 0x00FFFF; break;
         case 'S':
-        case 'Z': Color = 0xFF0000; break;
-        case 'V': Color = 0x000000; break;
+        case 'Z': kind = 0xFF0000; break;
+        case 'V': kind = 0x000000; break;
         default: break;
     }
+    if (Color != kind) Color = kind;
+}
+
+void TBlockRef::Draw() {
+    ApplyDrawEffects();
     TBlock::Draw();
     auto& dc = scheme::curDC();
     platform::LogFont font = dc.font();

@@ -600,10 +600,14 @@ PainterDc::FontEntry& PainterDc::currentFont() {
     }
     if (m_currentFont) return *m_currentFont;
     const QPaintDevice* device = m_painter->device();
+    // Turned fonts share the entry of the upright one.
+    LogFont upright = m_font;
+    upright.escapement = 0;
+    upright.orientation = 0;
     for (const RecentFont& r : m_recentFonts)
-        if (r.entry && r.device == device && r.font == m_font) return *(m_currentFont = r.entry);
+        if (r.entry && r.device == device && r.font == upright) return *(m_currentFont = r.entry);
     const auto remember = [&](FontEntry* entry) -> FontEntry& {
-        m_recentFonts[m_recentNext] = {m_font, device, entry};
+        m_recentFonts[m_recentNext] = {upright, device, entry};
         m_recentNext = (m_recentNext + 1) % m_recentFonts.size();
         return *(m_currentFont = entry);
     };

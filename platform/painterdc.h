@@ -231,7 +231,7 @@ private:
     static FontCache& fontCache();
     uint64_t m_fontGeneration = 0;
     FontEntry* m_currentFont = nullptr;
-    // The last few fonts this context used, so that selecting a font back and forth (every text
+    // The last fonts this context used, so that selecting a font back and forth (every text
     // does so) finds its entry without hashing the key again. Emptied with the mapping and when
     // the cache starts over.
     struct RecentFont {
@@ -239,7 +239,7 @@ private:
         const QPaintDevice* device = nullptr;
         FontEntry* entry = nullptr;
     };
-    std::array<RecentFont, 4> m_recentFonts{};
+    std::array<RecentFont, 8> m_recentFonts{};
     size_t m_recentNext = 0;
     void forgetRecentFonts() {
         for (RecentFont& r : m_recentFonts) r.entry = nullptr;

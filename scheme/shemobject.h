@@ -92,6 +92,10 @@ public:
     void Paint() {
         if (IsVisible()) Draw();
     }
+    /// What drawing changes on the object itself, done on its own: before two threads draw parts
+    /// of one picture, for the objects both will draw, so that drawing only reads the object.
+    /// Draw does it too and leaves alone what is already so.
+    virtual void ApplyDrawEffects() {}
     [[nodiscard]] Rect rect() const {
         Rect r{};
         GetRect(r);

@@ -249,12 +249,14 @@ void TacObjStream::WriteObject(const TacStreamable* object) {
 }
 
 std::unique_ptr<TacStreamable> TacObjStream::ReadObject() {
-    checkMode({Mode::Read});
+    if (m_mode != Mode::Read) [[unlikely]]
+        checkMode({Mode::Read});
     const int32_t index = readI32();
     if (index < 0 || static_cast<size_t>(index) >= m_readClasses.size() ||
-        !m_readClasses[static_cast<size_t>(index)].second)
+        !m_readClasses[static_cast<size_t>(index)].second) [[unlikely]]
         invalid("class index " + std::to_string(index) + " outside the class table");
-    if (m_depth >= limits::kMaxNesting) invalid("objects nested too deeply");
+    if (m_depth >= limits::kMaxNesting) [[unlikely]]
+        invalid("objects nested too deeply");
     const auto& [name, factory] = m_readClasses[static_cast<size_t>(index)];
     auto obj = factory();
     obj->Init();
@@ -307,6 +309,12 @@ bool TacObjStream::ReadStr(std::string& out) {
 std::string TacObjStream::readLongString() {
     const int32_t n = readI32();
     if (n < 0 || n > limits::kMaxLongString) invalid("text of " + std::to_string(n) + " bytes");
+    if (m_mode == Mode::Read && static_cast<size_t>(n) <= remaining()) {
+        const char* text = reinterpret_cast<const char*>(m_data.data() + m_pos);
+        m_pos += static_cast<size_t>(n);
+        const void* zero = std::memchr(text, 0, static_cast<size_t>(n));
+        return std::string(text, zero ? static_cast<size_t>(static_cast<const char*>(zero) - text) : static_cast<size_t>(n));
+    }
     std::string s(static_cast<size_t>(n), '\0');
     ReadBuf(s.data(), s.size());
     if (const auto z = s.find('\0'); z != std::string::npos) s.resize(z);
@@ -319,6 +327,12 @@ void TacObjStream::writeLongString(std::string_view text) {
 }
 
 std::string TacObjStream::readShortString(size_t capacity) {
+    if (m_mode == Mode::Read && capacity < remaining()) {
+        // Straight from the buffer: loading reads several of these per block.
+        const uint8_t* field = m_data.data() + m_pos;
+        m_pos += capacity + 1;
+        return std::string(reinterpret_cast<const char*>(field + 1), std::min<size_t>(field[0], capacity));
+    }
     std::vector<uint8_t> field(capacity + 1);
     ReadBuf(field.data(), field.size());
     const size_t len = std::min<size_t>(field[0], capacity);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 
 #include "platform/notice.h"
 #include "platform/painterdc.h"
@@ -315,6 +316,15 @@ void ShemDocument::PaintImage(QImage& image) {
         int64_t charReach = 0;
         repaintArea(rects[i], area, charReach);
         Objects.VisibleIn(area, charReach, orders[i]);
+    }
+    // An object on the seam is drawn by both threads: what drawing changes on it is done here
+    // first, as the first of the two would have, so that both only read it.
+    std::vector<uint32_t> both;
+    std::set_intersection(orders[0].begin(), orders[0].end(), orders[1].begin(), orders[1].end(),
+                          std::back_inserter(both));
+    for (const uint32_t i : both) {
+        scheme::TShemObject& o = *Objects.Items[i];
+        if (o.IsVisible()) o.ApplyDrawEffects();
     }
     const scheme::DrawContext base = c;
     const auto paintPart = [&](int i) {
