@@ -138,29 +138,22 @@ void BM_Load(benchmark::State& state) {
     state.counters["file_MB"] = double(s.fileSize) / 1e6;
 }
 
-// Where a load's time goes: the phases of BM_Load one by one on the opened scheme.
+// Where a load's time goes: two of BM_Load's phases again, one at a time, on the opened scheme.
 void BM_LoadPhase(benchmark::State& state) {
     const int phase = static_cast<int>(state.range(2));
     Doc& doc = opened(objectsOf(state), layoutOf(state));
     auto& items = doc.Objects.Items;
     for (auto _ : state) {
         switch (phase) {
-            case 0:  // bounds of every object again
-                { const blocks::FragmentBoundsScope same; for (auto& o : items) o->CalcBounds(); }
+            case 0: {  // bounds of every object again, fragments' turned bounds kept as while loading
+                const blocks::FragmentBoundsScope same;
+                for (auto& o : items) o->CalcBounds();
                 break;
-            case 1: {  // the spatial index
+            }
+            case 1:  // the spatial index, on this thread
                 doc.Objects.InvalidateIndex();
                 doc.Objects.BuildIndex();
                 break;
-            }
-            case 2: {  // extents alone
-                scheme::ObjectExtent e;
-                for (auto& o : items) {
-                    o->GetExtent(e);
-                    benchmark::DoNotOptimize(e);
-                }
-                break;
-            }
         }
     }
 }
@@ -453,10 +446,12 @@ void schemes(benchmark::internal::Benchmark* b) {
 
 }  // namespace
 
-BENCHMARK(BM_Load)->Apply(schemes)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LoadPhase)->Args({100'000, 0, 0})->Args({100'000, 0, 1})->Args({100'000, 0, 2})->Unit(benchmark::kMillisecond)->UseRealTime();
+// The references first, on a heap that loading has not been through yet.
 BENCHMARK(BM_LoadRef_ReadBytes)->Apply(schemes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadRef_HeapObjects)->Apply(schemes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Load)->Apply(schemes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadPhase)->Args({100'000, 0, 0})->Args({100'000, 0, 1})->Args({100'000, 1, 0})->Args({100'000, 1, 1})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 // Paints: dense and sparse 100k at the whole extent (zoom factor 1) and at 4x.
 BENCHMARK(BM_Paint)->Args({100'000, 0, 1})->Args({100'000, 1, 1})->Args({100'000, 0, 4})->Args({100'000, 1, 4})
     ->Args({10'000, 0, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
