@@ -63,7 +63,14 @@ void TShemPanel::paintEvent(QPaintEvent* event) {
             return;
         }
         platform::PainterDc dc(&painter);
-        Paint(dc);
+        if (event->rect() == rect()) {
+            Paint(dc);
+        } else {
+            // A strip uncovered by scrolling, or another part: only the objects that can draw
+            // into it are asked to.
+            const QRect r = event->rect();
+            Paint(dc, Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
+        }
     } catch (const std::exception&) {
         // Painting stops at the first error; the next paint tries again.
     }

@@ -206,6 +206,17 @@ TEST_F(Panel, OpensThroughItsOwnCanvasAndPaintsOnlyWhatIsInView) {
             panel.Paint(direct);
         }
         EXPECT_EQ(shot.convertToFormat(QImage::Format_ARGB32_Premultiplied), expected);
+
+        // A strip (as scrolling uncovers it) is painted from the objects near it alone, and
+        // comes out as the whole repaint has it.
+        for (const QRect strip : {QRect(20, 0, 20, 100), QRect(0, 5, 200, 10), QRect(25, 8, 13, 5)}) {
+            QImage part(panel.size(), QImage::Format_ARGB32_Premultiplied);
+            part.fill(Qt::magenta);
+            panel.render(&part, strip.topLeft(), QRegion(strip));  // placed where it belongs
+            EXPECT_EQ(part.copy(strip), expected.copy(strip)) << strip.x() << "," << strip.y();
+            EXPECT_EQ(part.pixelColor(strip.right() + 1 < part.width() ? strip.right() + 1 : 0, 99),
+                      QColor(Qt::magenta));  // nothing painted outside it
+        }
     }
     // Nothing keeps pointing at the panel's canvas or fragments once it is gone.
     EXPECT_EQ(scheme::DC().CurDC, nullptr);
