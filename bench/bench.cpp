@@ -231,9 +231,9 @@ QImage& target() {
 }
 
 void paintDoc(Doc& doc) {
-    QImage& image = target();
-    image.fill(platform::toQColor(view::kPanelBackground));
-    doc.PaintImage(image);  // as the panel repaints everything
+    static QImage frame;  // the panel's picture of what it repaints
+    QPainter p(&target());
+    doc.PaintArea(p, target().rect(), platform::toQColor(view::kPanelBackground), frame);  // as the panel repaints
 }
 
 void BM_Paint(benchmark::State& state) {
@@ -303,6 +303,7 @@ void BM_Scroll(benchmark::State& state) {
     paintDoc(doc);
     const int32_t step = std::max<int32_t>(1, (40 * 100 + doc.Zoom() / 2) / doc.Zoom());
     int direction = 1;
+    QImage frame;  // the panel's picture of what it repaints
     for (auto _ : state) {
         doc.SetShiftScreenX(doc.ShiftScreenX() + direction * step);
         const int dx = doc.lastDx;
@@ -310,10 +311,8 @@ void BM_Scroll(benchmark::State& state) {
         scrollImage(image, dx);
         const Rect strip = dx < 0 ? Rect{kWidth + dx, 0, kWidth, kHeight} : Rect{0, 0, dx, kHeight};
         QPainter p(&image);
-        p.setClipRect(QRect(strip.left, 0, strip.right - strip.left, kHeight));
-        p.fillRect(QRect(strip.left, 0, strip.right - strip.left, kHeight), platform::toQColor(view::kPanelBackground));
-        platform::PainterDc dc(&p);
-        doc.Paint(dc, strip);
+        doc.PaintArea(p, QRect(strip.left, 0, strip.right - strip.left, kHeight), platform::toQColor(view::kPanelBackground),
+                      frame);
         direction = -direction;
     }
 }

@@ -182,7 +182,7 @@ void TBlock::GetExtent(scheme::ObjectExtent& e) const {
         const TFragment::Reach& r = f->reach(rotationStep());
         e.link = placed(r.link, Origin);
         if (!r.linkKnown) e.known = static_cast<uint8_t>(e.known & ~ObjectExtent::kLink);
-        e.ink = platform::unite(e.ink, placed(r.ink, Origin));
+        e.ink = scheme::BoxUnion(e.ink, placed(r.ink, Origin));
         e.inkChars = r.inkChars;
     }
     AddInk(e);
@@ -194,7 +194,7 @@ void TBlock::addTextInk(scheme::ObjectExtent& e, Point offset, std::string_view 
     const int32_t x = Origin.x + offset.x;
     const int32_t y = Origin.y + offset.y;
     const auto n = static_cast<int32_t>(std::min<size_t>(text.size(), 1000));
-    e.ink = platform::unite(e.ink, Rect{x - 1, y - 1, x + 20 * n + 1, y + 32});
+    e.ink = scheme::BoxUnion(e.ink, Rect{x - 1, y - 1, x + 20 * n + 1, y + 32});
     e.inkChars = static_cast<uint16_t>(std::max(int32_t{e.inkChars}, n));
 }
 

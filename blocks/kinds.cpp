@@ -131,7 +131,7 @@ void TBlockManual::AddInk(scheme::ObjectExtent& e) const {
         const Point m = scheme::RotateByStep(rotationStep(), f->MarkPoint);
         const int32_t x = Origin.x + m.x;
         const int32_t y = Origin.y + m.y;
-        e.ink = platform::unite(e.ink, Rect{x - 3, y - 3, x + 3, y + 3});
+        e.ink = scheme::BoxUnion(e.ink, Rect{x - 3, y - 3, x + 3, y + 3});
     }
 }
 

@@ -121,7 +121,7 @@ void TShemArc::GetExtent(ObjectExtent& e) const {
     e.known = ObjectExtent::kView | ObjectExtent::kHit | ObjectExtent::kInk | ObjectExtent::kNeverLinks;
     e.view = e.hit = Bounds;
     // The arc follows the ellipse of its box, which the circle's bounds need not cover.
-    e.ink = platform::unite(Bounds, GrownBox(P1, P2, PenWidth < 0 ? -int64_t{PenWidth} : int64_t{PenWidth}));
+    e.ink = BoxUnion(Bounds, GrownBox(P1, P2, PenWidth < 0 ? -int64_t{PenWidth} : int64_t{PenWidth}));
 }
 
 // ----- TShemBern --------------------------------------------------------------------------------
@@ -304,7 +304,7 @@ void TShemBern::GetExtent(ObjectExtent& e) const {
         const Point b{ControlPoints.back().X, ControlPoints.back().Y};
         Rect ends = GrownBox(a, a, w + 1);
         Rect r = GrownBox(b, b, w + 1);
-        e.ink = platform::unite(platform::unite(e.ink, ends), r);
+        e.ink = BoxUnion(BoxUnion(e.ink, ends), r);
     }
 }
 

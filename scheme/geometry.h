@@ -3,6 +3,7 @@
 // for print, and rotation in steps of 30 degrees. Products are formed in wide integers, so large
 // coordinates never overflow.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -24,6 +25,14 @@ void PointsBounds(const Point* pts, int n, Rect& r);
 Rect SegmentBox(Point p1, Point p2, int32_t m);
 /// The box of P1-P2 grown by m on every side, computed wide and saturated to the 32-bit range.
 Rect GrownBox(Point p1, Point p2, int64_t m);
+/// The box over both closed boxes (edges included). Unlike platform::unite, a box without area
+/// (a horizontal or vertical line's) still counts; only an inverted one (right < left or
+/// bottom < top) adds nothing.
+inline Rect BoxUnion(const Rect& a, const Rect& b) {
+    if (b.right < b.left || b.bottom < b.top) return a;
+    if (a.right < a.left || a.bottom < a.top) return b;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
 bool InCircle(Point p, Point c, int32_t r);
 /// Squared distance from P to the carrier line of P1-P2, rounded to the nearest integer.
 int64_t LineDist2(Point p1, Point p2, Point p);

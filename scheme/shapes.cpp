@@ -136,7 +136,9 @@ void TShemLine::GetExtent(ObjectExtent& e) const {
     e.known = ObjectExtent::kView | ObjectExtent::kHit | ObjectExtent::kInk | ObjectExtent::kLink;
     e.view = rect();
     e.hit = GrownBox(P1, P2, 2);  // NearSegment's tolerance
-    e.ink = e.view;
+    // The bounds leave out a thin straight line's length (a box without area does not count in
+    // them), but the line draws all of it.
+    e.ink = BoxUnion(e.view, GrownBox(P1, P2, int64_t{PenWidth}));
     // Every touch test between lines, and between a line and a block's elements, needs the two
     // boxes grown by the larger of the pen width and 4 to meet; a block's ends need a box grown by 2.
     e.link = GrownBox(P1, P2, std::max<int64_t>(PenWidth, 4));

@@ -257,15 +257,38 @@ void ShemDocument::paint(platform::Dc& dc, const Rect* update) {
     scheme::DC().CurDC = savedDc;
 }
 
-void ShemDocument::PaintImage(QImage& image) {
-    if (!m_opened || image.isNull()) return;
-    const int w = image.width();
-    const int h = image.height();
+void ShemDocument::PaintArea(QPainter& painter, const QRect& r, const QColor& background, QImage& frame) {
+    if (!m_opened) return;
+    const QSize client(m_clientW, m_clientH);
+    const auto ready = [&client](QImage& buffer) {
+        if (buffer.size() != client || buffer.format() != QImage::Format_ARGB32_Premultiplied)
+            buffer = QImage(client, QImage::Format_ARGB32_Premultiplied);
+    };
+    ready(frame);
+    const QRect area = r.intersected(frame.rect());
+    if (area.isEmpty()) return;
+    const auto fill = [&background](QImage& buffer, const QRect& part) {
+        QPainter p(&buffer);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(part, background);
+    };
+    const auto show = [&painter](const QImage& buffer, const QRect& part) {
+        painter.drawImage(part.topLeft(), buffer, part);
+    };
+    // Objects draw unclipped on a client-sized picture, as on the panel itself: a clip, or the
+    // edge of a smaller picture, would cut lines where one painting does not, and a dashed line
+    // cut elsewhere starts its pattern elsewhere. Only the area is shown.
+    const Rect covered{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
     PaintHelper* helper = PaintHelper::instance();
-    if (!helper || h < 32 || image.devicePixelRatio() != 1.0) {
-        QPainter p(&image);
-        platform::PainterDc dc(&p);
-        Paint(dc);
+    // Below 64 rows the two parts would mostly draw the same objects.
+    if (!helper || area.height() < 64) {
+        fill(frame, area);
+        {
+            QPainter p(&frame);
+            platform::PainterDc dc(&p);
+            paint(dc, area == frame.rect() ? nullptr : &covered);
+        }
+        show(frame, area);
         return;
     }
 
@@ -277,13 +300,16 @@ void ShemDocument::PaintImage(QImage& image) {
     c.CurPanel = this;
     c.ViewRect = viewInScheme();
 
-    // The parts meet where half of the visible objects lie above: a scheme seldom fills the
-    // picture evenly. Hatches repeat every eight pixels from the top of each part, so the split
-    // lies on a multiple of eight rows to keep them in step.
-    int split = h / 2;
+    // The upper part draws on the frame here, the lower one on a picture of its own on the
+    // helper thread. They meet where half of the objects to draw lie above: a scheme seldom
+    // fills the picture evenly.
+    int split = area.top() + area.height() / 2;
     if (const scheme::SpatialIndex* idx = Objects.index()) {
         std::vector<uint32_t> all;
-        Objects.VisibleIn(Rect{c.ViewRect.left, c.ViewRect.top, c.ViewRect.right, c.ViewRect.bottom}, 0, all);
+        Rect reach;
+        int64_t charReach = 0;
+        repaintArea(covered, reach, charReach);
+        Objects.VisibleIn(reach, charReach, all);
         std::vector<int32_t> rows;
         rows.reserve(all.size());
         const platform::Mapping m = mapping();
@@ -299,23 +325,19 @@ void ShemDocument::PaintImage(QImage& image) {
             split = *mid;
         }
     }
-    split = std::clamp(split, 8, h - 8) & ~7;
-
-    uchar* bits = image.bits();
-    const qsizetype stride = image.bytesPerLine();
-    QImage parts[2] = {QImage(bits, w, split, stride, image.format()),
-                       QImage(bits + stride * split, w, h - split, stride, image.format())};
-    for (QImage& part : parts) {
-        part.setDotsPerMeterX(image.dotsPerMeterX());
-        part.setDotsPerMeterY(image.dotsPerMeterY());
-    }
-    const Rect rects[2] = {{0, 0, w, split}, {0, split, w, h}};
+    split = std::clamp(split, area.top() + 8, area.bottom() + 1 - 8);
+    const QRect parts[2] = {QRect(area.left(), area.top(), area.width(), split - area.top()),
+                            QRect(area.left(), split, area.width(), area.bottom() + 1 - split)};
+    ready(m_lowerPart);
+    QImage* pictures[2] = {&frame, &m_lowerPart};
     std::vector<uint32_t> orders[2];
     for (int i = 0; i < 2; ++i) {
-        Rect area;
+        Rect reach;
         int64_t charReach = 0;
-        repaintArea(rects[i], area, charReach);
-        Objects.VisibleIn(area, charReach, orders[i]);
+        const QRect& k = parts[i];
+        repaintArea(Rect{k.left(), k.top(), k.left() + k.width(), k.top() + k.height()}, reach, charReach);
+        Objects.VisibleIn(reach, charReach, orders[i]);
+        fill(*pictures[i], parts[i]);
     }
     // An object on the seam is drawn by both threads: what drawing changes on it is done here
     // first, as the first of the two would have, so that both only read it.
@@ -329,22 +351,19 @@ void ShemDocument::PaintImage(QImage& image) {
     const scheme::DrawContext base = c;
     const auto paintPart = [&](int i) {
         scheme::DC() = base;  // each thread has its own context
-        QPainter p(&parts[i]);
+        QPainter p(pictures[i]);
         platform::PainterDc dc(&p);
         dc.setTransparentText(true);
         scheme::DC().CurDC = &dc;
         SetMapping(dc, true, true);
-        if (i == 1) {
-            platform::Mapping m = dc.mapping();
-            m.viewportOrgY -= split;
-            dc.setMapping(m);
-        }
         dc.selectFont(scheme::DC().SchemeFont);
         Objects.PaintListed(orders[i]);
         // The helper keeps nothing of this document (this thread's own is restored by the scope).
         if (i == 1) scheme::DC() = scheme::DrawContext{};
     };
     helper->run([&] { paintPart(1); }, [&] { paintPart(0); });
+    show(frame, parts[0]);
+    show(m_lowerPart, parts[1]);
 }
 
 }  // namespace view

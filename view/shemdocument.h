@@ -4,7 +4,9 @@
 // mapping from scheme units to pixels, and painting through any device context. The panel
 // widget and the command-line tool share it.
 
+#include <QColor>
 #include <QImage>
+#include <QRect>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -13,6 +15,8 @@
 #include "blocks/fragment.h"
 #include "scheme/document.h"
 #include "view/messages.h"
+
+class QPainter;
 
 namespace view {
 
@@ -94,10 +98,12 @@ public:
     /// which the caller clips dc to: the same objects draw as in a whole repaint, except those
     /// that cannot reach the rectangle.
     void Paint(platform::Dc& dc, const Rect& update);
-    /// Paints the whole client area into `image` (client-sized, already filled with the
-    /// background) with the pixels Paint gives, the upper and lower part at the same time where
-    /// a helper thread is there.
-    void PaintImage(QImage& image);
+    /// Paints the pixel rectangle r of the client area onto painter over the background, with
+    /// the pixels Paint gives there, from the objects that can reach it: drawn into `frame`, a
+    /// picture kept for it by the caller (made client-sized as needed), the upper and lower part
+    /// at the same time where a helper thread is there, then shown. What the panel does for
+    /// every repaint.
+    void PaintArea(QPainter& painter, const QRect& r, const QColor& background, QImage& frame);
     /// Pixels of room around a repainted rectangle for the rounding of pens and text cells.
     static constexpr int32_t kRepaintMargin = 4;
 
@@ -118,6 +124,7 @@ private:
     uint16_t m_zoom = 100;
     int32_t m_shiftX = 0;
     int32_t m_shiftY = 0;
+    QImage m_lowerPart;  ///< where the helper thread draws the lower part of a PaintArea
     int32_t m_clientW = 0;
     int32_t m_clientH = 0;
 };

@@ -53,24 +53,19 @@ void TShemPanel::paintEvent(QPaintEvent* event) {
     if (!Opened()) return;
     syncClientSize();
     try {
-        if (event->rect() == rect() && !OnPaint && devicePixelRatioF() == 1.0) {
-            // A whole repaint (zoom, resize, a new scheme) draws into a picture, the upper and
-            // lower half at the same time, and shows it.
-            if (m_frame.size() != size()) m_frame = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-            m_frame.fill(Color());
-            PaintImage(m_frame);
-            painter.drawImage(0, 0, m_frame);
+        const QRect r = event->rect();
+        if (!OnPaint && devicePixelRatioF() == 1.0) {
+            // Whole repaints (zoom, resize, a new scheme) and strips uncovered by scrolling are
+            // drawn into a picture, the upper and lower part at the same time, from the objects
+            // that can reach them, and shown.
+            PaintArea(painter, r, Color(), m_frame);
             return;
         }
         platform::PainterDc dc(&painter);
-        if (event->rect() == rect()) {
+        if (r == rect())
             Paint(dc);
-        } else {
-            // A strip uncovered by scrolling, or another part: only the objects that can draw
-            // into it are asked to.
-            const QRect r = event->rect();
+        else
             Paint(dc, Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
-        }
     } catch (const std::exception&) {
         // Painting stops at the first error; the next paint tries again.
     }

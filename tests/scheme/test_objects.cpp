@@ -66,6 +66,27 @@ TEST_F(Objects, LineBoundsAndHits) {
     EXPECT_FALSE(l->IsVisible());
 }
 
+// Where an object draws (what a strip repaint goes by) covers all it draws, also where its
+// bounds leave a thin straight shape's length out.
+TEST_F(Objects, InkCoversThinStraightShapes) {
+    const auto inkOf = [](const TShemObject& o) {
+        ObjectExtent e;
+        o.GetExtent(e);
+        EXPECT_TRUE(e.known & ObjectExtent::kInk) << o.className();
+        return e.ink;
+    };
+    const auto covers = [](const Rect& r, Point p) { return r.left <= p.x && p.x <= r.right && r.top <= p.y && p.y <= r.bottom; };
+    for (const auto& [a, b] : {std::pair{Point{0, 0}, Point{1000, 0}}, std::pair{Point{0, 0}, Point{0, -1000}}}) {
+        auto l = fixtures::line(a, b, 0xFFFFFF, 0);
+        EXPECT_TRUE(covers(inkOf(*l), b)) << b.x << "," << b.y;
+        TShemBern c;
+        c.ControlPoints = {{a.x, a.y}, {(a.x + b.x) / 2, (a.y + b.y) / 2}, {b.x, b.y}};
+        c.CalcBounds();
+        const Point middle{(a.x + b.x) / 2, (a.y + b.y) / 2};
+        EXPECT_TRUE(covers(inkOf(c), middle)) << b.x << "," << b.y;
+    }
+}
+
 TEST_F(Objects, LineConnectivityNeedsTheSameColour) {
     auto a = fixtures::line({0, 0}, {10, 0}, 0xFF);
     auto b = fixtures::line({5, -5}, {5, 5}, 0xFF);

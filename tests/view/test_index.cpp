@@ -212,6 +212,30 @@ TEST_P(Index, StripRepaintDrawsWhatAWholeRepaintDraws) {
             }
             ASSERT_TRUE(a == b) << strip.left << "," << strip.top;
         }
+        // The panel paints a strip through a picture of its own, in two parts at once where the
+        // strip is tall enough: the same pixels, for strips at odd places too.
+        QImage whole(640, 480, QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::black);
+        {
+            QPainter p(&whole);
+            platform::PainterDc wholeDc(&p);
+            indexed.Paint(wholeDc);
+        }
+        QImage frame;
+        for (const QRect strip : {QRect(600, 0, 40, 480), QRect(0, 0, 40, 480), QRect(0, 440, 640, 40),
+                                  QRect(333, 5, 37, 471), QRect(3, 301, 611, 77)}) {
+            QImage c(640, 480, QImage::Format_ARGB32_Premultiplied);
+            c.fill(Qt::white);
+            {
+                QPainter p(&c);
+                indexed.PaintArea(p, strip, Qt::black, frame);
+            }
+            ASSERT_TRUE(c.copy(strip) == whole.copy(strip)) << strip.x() << "," << strip.y();
+            const QPoint outside = strip.x() > 0 ? QPoint(strip.x() - 1, strip.y())
+                                   : strip.right() + 1 < c.width() ? QPoint(strip.right() + 1, strip.y())
+                                                                   : QPoint(strip.x(), strip.y() - 1);
+            ASSERT_EQ(c.pixelColor(outside), QColor(Qt::white)) << "painted outside the strip";
+        }
     }
 }
 
@@ -237,10 +261,14 @@ TEST_P(Index, PictureInTwoPartsEqualsOnePainting) {
             platform::PainterDc oneDc(&p);
             indexed.Paint(oneDc);
         }
+        QImage frame;
         for (int round = 0; round < 2; ++round) {  // the second with warm caches on both threads
             QImage two(c.w, c.h, QImage::Format_ARGB32_Premultiplied);
-            two.fill(Qt::white);
-            indexed.PaintImage(two);
+            two.fill(Qt::black);
+            {
+                QPainter p(&two);
+                indexed.PaintArea(p, two.rect(), Qt::white, frame);
+            }
             ASSERT_TRUE(one == two) << "round " << round;
         }
     }
