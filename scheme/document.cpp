@@ -99,8 +99,8 @@ void TShemList::loadIndexing(stream::TacObjStream& s, size_t n, const RunBeside&
                 const size_t ready = loaded.load(std::memory_order_acquire);
                 if (done == ready) {
                     if (failed.load(std::memory_order_acquire)) break;
-                    // Loading is quicker than indexing, so waits are short: spin a little,
-                    // then give the core away.
+                    // Indexing keeps up with loading and waits for the next batch: spin a
+                    // little, then give the core away.
                     if (++idle > 256) std::this_thread::yield();
                     continue;
                 }
@@ -128,10 +128,14 @@ void TShemList::loadIndexing(stream::TacObjStream& s, size_t n, const RunBeside&
             failed.store(true, std::memory_order_release);
         }
     };
-    // Lists inside the objects (none so far) load plainly: the helper is busy with this one.
-    const RunBeside* const helper = std::exchange(t_loadHelper, nullptr);
-    run(indexing, reading);
-    t_loadHelper = helper;
+    {
+        // Lists inside the objects (none so far) load plainly: the helper is busy with this one.
+        struct Plainly {
+            const RunBeside* saved = std::exchange(t_loadHelper, nullptr);
+            ~Plainly() { t_loadHelper = saved; }
+        } plainly;
+        run(indexing, reading);
+    }
     if (error) std::rethrow_exception(error);
     if (index) {
         index->bind(Items);
