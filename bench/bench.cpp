@@ -233,7 +233,8 @@ QImage& target() {
 void paintDoc(Doc& doc) {
     static QImage frame;  // the panel's picture of what it repaints
     QPainter p(&target());
-    doc.PaintArea(p, target().rect(), platform::toQColor(view::kPanelBackground), frame);  // as the panel repaints
+    doc.PaintArea(p, target().rect(), platform::toQColor(view::kPanelBackground),
+                  frame);  // as the panel repaints
 }
 
 void BM_Paint(benchmark::State& state) {
@@ -311,8 +312,8 @@ void BM_Scroll(benchmark::State& state) {
         scrollImage(image, dx);
         const Rect strip = dx < 0 ? Rect{kWidth + dx, 0, kWidth, kHeight} : Rect{0, 0, dx, kHeight};
         QPainter p(&image);
-        doc.PaintArea(p, QRect(strip.left, 0, strip.right - strip.left, kHeight), platform::toQColor(view::kPanelBackground),
-                      frame);
+        doc.PaintArea(p, QRect(strip.left, 0, strip.right - strip.left, kHeight),
+                      platform::toQColor(view::kPanelBackground), frame);
         direction = -direction;
     }
 }
@@ -449,8 +450,13 @@ void schemes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_LoadRef_ReadBytes)->Apply(schemes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadRef_HeapObjects)->Apply(schemes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Load)->Apply(schemes)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LoadPhase)->Args({100'000, 0, 0})->Args({100'000, 0, 1})->Args({100'000, 1, 0})->Args({100'000, 1, 1})
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadPhase)
+    ->Args({100'000, 0, 0})
+    ->Args({100'000, 0, 1})
+    ->Args({100'000, 1, 0})
+    ->Args({100'000, 1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 // Paints: dense and sparse 100k at the whole extent (zoom factor 1) and at 4x.
 BENCHMARK(BM_Paint)->Args({100'000, 0, 1})->Args({100'000, 1, 1})->Args({100'000, 0, 4})->Args({100'000, 1, 4})
     ->Args({10'000, 0, 1})->Unit(benchmark::kMillisecond)->UseRealTime();

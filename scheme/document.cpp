@@ -62,7 +62,9 @@ TShemList::LoadHelperScope::LoadHelperScope(RunBeside run) : m_run(std::move(run
     t_loadHelper = m_run ? &m_run : nullptr;
 }
 
-TShemList::LoadHelperScope::~LoadHelperScope() { t_loadHelper = m_previous; }
+TShemList::LoadHelperScope::~LoadHelperScope() {
+    t_loadHelper = m_previous;
+}
 
 void TShemList::Load(stream::TacObjStream& s) {
     Items.clear();

@@ -38,7 +38,8 @@ public:
 
     /// Runs `beside` on another thread while `own` runs on the caller's, and returns when both
     /// are done; neither may throw.
-    using RunBeside = std::function<void(const std::function<void()>& beside, const std::function<void()>& own)>;
+    using RunBeside =
+        std::function<void(const std::function<void()>& beside, const std::function<void()>& own)>;
     /// While it lives, lists loaded on this thread index their objects on the given helper as
     /// the objects come in (the fragments and drawing context of the loading thread count).
     class LoadHelperScope {

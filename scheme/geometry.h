@@ -31,7 +31,8 @@ Rect GrownBox(Point p1, Point p2, int64_t m);
 inline Rect BoxUnion(const Rect& a, const Rect& b) {
     if (b.right < b.left || b.bottom < b.top) return a;
     if (a.right < a.left || a.bottom < a.top) return b;
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
 }
 bool InCircle(Point p, Point c, int32_t r);
 /// Squared distance from P to the carrier line of P1-P2, rounded to the nearest integer.

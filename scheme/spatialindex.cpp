@@ -43,12 +43,13 @@ void SpatialIndex::add(const TShemObject& object) {
     if (!hasBit(e, ObjectExtent::kView)) m_unknownView.push_back(idx);
     if (!hasBit(e, ObjectExtent::kHit)) m_unknownHit.push_back(idx);
     if (!hasBit(e, ObjectExtent::kInk)) m_unknownInk.push_back(idx);
-    if (!hasBit(e, ObjectExtent::kLink) && !hasBit(e, ObjectExtent::kNeverLinks)) m_unknownLink.push_back(idx);
+    if (!hasBit(e, ObjectExtent::kLink) && !hasBit(e, ObjectExtent::kNeverLinks))
+        m_unknownLink.push_back(idx);
     Box env{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
     const auto unite = [&env](const Rect& r) {
         if (r.right < r.left || r.bottom < r.top) return;  // holds no point
-        env = {std::min<int64_t>(env.l, r.left), std::min<int64_t>(env.t, r.top), std::max<int64_t>(env.r, r.right),
-               std::max<int64_t>(env.b, r.bottom)};
+        env = {std::min<int64_t>(env.l, r.left), std::min<int64_t>(env.t, r.top),
+               std::max<int64_t>(env.r, r.right), std::max<int64_t>(env.b, r.bottom)};
     };
     if (hasBit(e, ObjectExtent::kView)) unite(e.view);
     if (hasBit(e, ObjectExtent::kHit)) unite(e.hit);
@@ -60,9 +61,10 @@ void SpatialIndex::add(const TShemObject& object) {
         return;
     }
     // A union of 32-bit rectangles fits 32 bits.
-    m_envelope.push_back({static_cast<int32_t>(env.l), static_cast<int32_t>(env.t), static_cast<int32_t>(env.r),
-                          static_cast<int32_t>(env.b)});
-    m_all = {std::min(m_all.l, env.l), std::min(m_all.t, env.t), std::max(m_all.r, env.r), std::max(m_all.b, env.b)};
+    m_envelope.push_back({static_cast<int32_t>(env.l), static_cast<int32_t>(env.t),
+                          static_cast<int32_t>(env.r), static_cast<int32_t>(env.b)});
+    m_all = {std::min(m_all.l, env.l), std::min(m_all.t, env.t), std::max(m_all.r, env.r),
+             std::max(m_all.b, env.b)};
 }
 
 void SpatialIndex::layOut() {
@@ -94,10 +96,13 @@ void SpatialIndex::layOut() {
         int32_t x0, y0, x1, y1;
     };
     const auto cellsOf = [this](const Envelope& env) {
-        return Cells{static_cast<int32_t>((env.l - m_x0) >> m_shift), static_cast<int32_t>((env.t - m_y0) >> m_shift),
-                     static_cast<int32_t>((env.r - m_x0) >> m_shift), static_cast<int32_t>((env.b - m_y0) >> m_shift)};
+        return Cells{
+            static_cast<int32_t>((env.l - m_x0) >> m_shift), static_cast<int32_t>((env.t - m_y0) >> m_shift),
+            static_cast<int32_t>((env.r - m_x0) >> m_shift), static_cast<int32_t>((env.b - m_y0) >> m_shift)};
     };
-    const auto large = [](const Cells& c) { return int64_t{c.x1 - c.x0 + 1} * (c.y1 - c.y0 + 1) > kMaxCellsPerObject; };
+    const auto large = [](const Cells& c) {
+        return int64_t{c.x1 - c.x0 + 1} * (c.y1 - c.y0 + 1) > kMaxCellsPerObject;
+    };
     std::vector<uint32_t> counts(static_cast<size_t>(m_nx * m_ny) + 1, 0);
     for (size_t i = 0; i < n; ++i) {
         const Envelope& env = m_envelope[i];

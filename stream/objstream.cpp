@@ -313,7 +313,8 @@ std::string TacObjStream::readLongString() {
         const char* text = reinterpret_cast<const char*>(m_data.data() + m_pos);
         m_pos += static_cast<size_t>(n);
         const void* zero = std::memchr(text, 0, static_cast<size_t>(n));
-        return std::string(text, zero ? static_cast<size_t>(static_cast<const char*>(zero) - text) : static_cast<size_t>(n));
+        return std::string(
+            text, zero ? static_cast<size_t>(static_cast<const char*>(zero) - text) : static_cast<size_t>(n));
     }
     std::string s(static_cast<size_t>(n), '\0');
     ReadBuf(s.data(), s.size());

@@ -148,8 +148,10 @@ bool ShemDocument::ReadShem(scheme::TShemFileObjStream& s, const std::string& pa
             // A large list is indexed on the paint helper while it loads.
             PaintHelper* helper = PaintHelper::instance();
             const scheme::TShemList::LoadHelperScope indexing(
-                helper ? scheme::TShemList::RunBeside([helper](const std::function<void()>& beside,
-                                                               const std::function<void()>& own) { helper->run(beside, own); })
+                helper ? scheme::TShemList::RunBeside(
+                             [helper](const std::function<void()>& beside, const std::function<void()>& own) {
+                                 helper->run(beside, own);
+                             })
                        : scheme::TShemList::RunBeside());
             Objects.TakeFrom(*s.ReadObjectAs<scheme::TShemList>());
             objectsRead = true;

@@ -75,8 +75,11 @@ TEST_F(Objects, InkCoversThinStraightShapes) {
         EXPECT_TRUE(e.known & ObjectExtent::kInk) << o.className();
         return e.ink;
     };
-    const auto covers = [](const Rect& r, Point p) { return r.left <= p.x && p.x <= r.right && r.top <= p.y && p.y <= r.bottom; };
-    for (const auto& [a, b] : {std::pair{Point{0, 0}, Point{1000, 0}}, std::pair{Point{0, 0}, Point{0, -1000}}}) {
+    const auto covers = [](const Rect& r, Point p) {
+        return r.left <= p.x && p.x <= r.right && r.top <= p.y && p.y <= r.bottom;
+    };
+    for (const auto& [a, b] :
+         {std::pair{Point{0, 0}, Point{1000, 0}}, std::pair{Point{0, 0}, Point{0, -1000}}}) {
         auto l = fixtures::line(a, b, 0xFFFFFF, 0);
         EXPECT_TRUE(covers(inkOf(*l), b)) << b.x << "," << b.y;
         TShemBern c;
@@ -159,9 +162,10 @@ TEST_F(Objects, CurvePointsAreTheExtendedSumsRounded) {
         const long double t = 0.02L * i;
         long double x = 0, y = 0;
         for (int j = 0; j <= m; ++j) {
-            const long double b = std::pow(t, static_cast<long double>(j)) * static_cast<long double>(Factorial(m)) /
-                                  (static_cast<long double>(Factorial(j)) * static_cast<long double>(Factorial(m - j))) *
-                                  std::pow(1.0L - t, static_cast<long double>(m - j));
+            const long double b =
+                std::pow(t, static_cast<long double>(j)) * static_cast<long double>(Factorial(m)) /
+                (static_cast<long double>(Factorial(j)) * static_cast<long double>(Factorial(m - j))) *
+                std::pow(1.0L - t, static_cast<long double>(m - j));
             x += b * cps[static_cast<size_t>(j)].X;
             y += b * cps[static_cast<size_t>(j)].Y;
         }
@@ -169,9 +173,9 @@ TEST_F(Objects, CurvePointsAreTheExtendedSumsRounded) {
     };
     std::mt19937 rng(7);
     std::vector<std::vector<TBPItem>> curves = {
-        {{0, 0}, {1, 3}},                      // halves at t = 0.5
-        {{-1, 1}, {2, -2}},                    // and below zero
-        {{0, 0}, {1, 1}, {2, 2}, {3, 3}},      // a straight cubic: sums of thirds
+        {{0, 0}, {1, 3}},                                        // halves at t = 0.5
+        {{-1, 1}, {2, -2}},                                      // and below zero
+        {{0, 0}, {1, 1}, {2, 2}, {3, 3}},                        // a straight cubic: sums of thirds
         {{2147483647, -2147483647}, {-2147483647, 2147483647}},  // the widest sums
         {{100000000, 0}, {-100000000, 5}, {3, 100000000}},
     };
@@ -190,7 +194,8 @@ TEST_F(Objects, CurvePointsAreTheExtendedSumsRounded) {
         c.CalcBounds();
         for (int i = 0; i < TShemBern::kCurvePoints; ++i) {
             const Point want = literal(cps, i);
-            ASSERT_EQ(c.CurvePoints[static_cast<size_t>(i)], want) << "curve of " << cps.size() << " points, sample " << i;
+            ASSERT_EQ(c.CurvePoints[static_cast<size_t>(i)], want)
+                << "curve of " << cps.size() << " points, sample " << i;
             if (cps.size() == 2 && i == 25 && (cps[0].X + cps[1].X) % 2 != 0) ++halves;
         }
     }

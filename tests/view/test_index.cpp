@@ -231,7 +231,7 @@ TEST_P(Index, StripRepaintDrawsWhatAWholeRepaintDraws) {
                 indexed.PaintArea(p, strip, Qt::black, frame);
             }
             ASSERT_TRUE(c.copy(strip) == whole.copy(strip)) << strip.x() << "," << strip.y();
-            const QPoint outside = strip.x() > 0 ? QPoint(strip.x() - 1, strip.y())
+            const QPoint outside = strip.x() > 0                   ? QPoint(strip.x() - 1, strip.y())
                                    : strip.right() + 1 < c.width() ? QPoint(strip.right() + 1, strip.y())
                                                                    : QPoint(strip.x(), strip.y() - 1);
             ASSERT_EQ(c.pixelColor(outside), QColor(Qt::white)) << "painted outside the strip";
@@ -333,7 +333,8 @@ TEST_P(Index, IndexBuiltWhileLoadingIsTheIndexBuiltAfter) {
     for (const size_t at : {size_t{0}, size_t{2000}, size_t{2600}}) {
         scheme::TShemList broken;
         for (size_t i = 0; i < 2600; ++i) {
-            if (i == at) broken.Items.push_back(std::make_unique<scheme::TShemBern>());  // no points: a format error
+            if (i == at)
+                broken.Items.push_back(std::make_unique<scheme::TShemBern>());  // no points: a format error
             broken.Items.push_back(stream::CreateCopyAs(*list->Items[i]));
         }
         if (at == 2600) broken.Items.push_back(std::make_unique<scheme::TShemBern>());
