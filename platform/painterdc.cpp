@@ -612,7 +612,7 @@ PainterDc::FontEntry& PainterDc::currentFont() {
         return *(m_currentFont = entry);
     };
     FontKey key;
-    key.deviceDpi = m_painter->device() ? m_painter->device()->logicalDpiY() : 0;
+    key.deviceDpi = device ? device->logicalDpiY() : 0;
     key.font = m_font;
     key.font.escapement = 0;
     key.font.orientation = 0;

@@ -29,6 +29,8 @@ namespace platform {
 
 /// Colour reference 0x00BBGGRR to an opaque QColor (the top byte is ignored).
 QColor toQColor(ColorRef color);
+/// A pixel rectangle as a Rect (right and bottom excluded).
+inline Rect fromQRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 
 /// Start angle and span of QPainter::drawArc, in 1/16 degree, counter-clockwise positive on screen.
 struct QtArcAngles {

@@ -236,18 +236,20 @@ void TShemBern::CalcBounds() {
     constexpr double kTolerance = 1e-5;
     std::array<double, kCurvePoints> rx;
     std::array<double, kCurvePoints> ry;
-    bool nearHalf = false;
+    // Whether sample i lies within the tolerance of a half in x or y.
+    const auto nearHalf = [&](size_t i) {
+        return (std::fabs(std::fabs(sx[i] - rx[i]) - 0.5) < kTolerance) |
+               (std::fabs(std::fabs(sy[i] - ry[i]) - 0.5) < kTolerance);
+    };
+    bool anyNearHalf = false;
     for (size_t i = 0; i < sx.size(); ++i) {
         rx[i] = (sx[i] + kRound) - kRound;
         ry[i] = (sy[i] + kRound) - kRound;
-        nearHalf |= std::fabs(std::fabs(sx[i] - rx[i]) - 0.5) < kTolerance;
-        nearHalf |= std::fabs(std::fabs(sy[i] - ry[i]) - 0.5) < kTolerance;
+        anyNearHalf |= nearHalf(i);
     }
-    if (nearHalf) [[unlikely]] {
+    if (anyNearHalf) [[unlikely]] {
         for (size_t i = 0; i < sx.size(); ++i) {
-            if (std::fabs(std::fabs(sx[i] - rx[i]) - 0.5) >= kTolerance &&
-                std::fabs(std::fabs(sy[i] - ry[i]) - 0.5) >= kTolerance)
-                continue;
+            if (!nearHalf(i)) continue;
             const auto& exact = basisTable(m)[i];
             long double ex = 0;
             long double ey = 0;

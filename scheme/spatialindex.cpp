@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "scheme/geometry.h"
+
 namespace scheme {
 
 namespace {
@@ -45,26 +47,16 @@ void SpatialIndex::add(const TShemObject& object) {
     if (!hasBit(e, ObjectExtent::kInk)) m_unknownInk.push_back(idx);
     if (!hasBit(e, ObjectExtent::kLink) && !hasBit(e, ObjectExtent::kNeverLinks))
         m_unknownLink.push_back(idx);
-    Box env{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
-    const auto unite = [&env](const Rect& r) {
-        if (r.right < r.left || r.bottom < r.top) return;  // holds no point
-        env = {std::min<int64_t>(env.l, r.left), std::min<int64_t>(env.t, r.top),
-               std::max<int64_t>(env.r, r.right), std::max<int64_t>(env.b, r.bottom)};
-    };
-    if (hasBit(e, ObjectExtent::kView)) unite(e.view);
-    if (hasBit(e, ObjectExtent::kHit)) unite(e.hit);
-    if (hasBit(e, ObjectExtent::kInk)) unite(e.ink);
+    Rect env{1, 1, 0, 0};  // holds no point until an aspect adds one
+    if (hasBit(e, ObjectExtent::kView)) env = BoxUnion(env, e.view);
+    if (hasBit(e, ObjectExtent::kHit)) env = BoxUnion(env, e.hit);
+    if (hasBit(e, ObjectExtent::kInk)) env = BoxUnion(env, e.ink);
     m_maxInkChars = std::max(m_maxInkChars, e.inkChars);
-    if (hasBit(e, ObjectExtent::kLink)) unite(e.link);
-    if (env.l > env.r) {
-        m_envelope.push_back({1, 1, 0, 0});  // holds no point
-        return;
-    }
-    // A union of 32-bit rectangles fits 32 bits.
-    m_envelope.push_back({static_cast<int32_t>(env.l), static_cast<int32_t>(env.t),
-                          static_cast<int32_t>(env.r), static_cast<int32_t>(env.b)});
-    m_all = {std::min(m_all.l, env.l), std::min(m_all.t, env.t), std::max(m_all.r, env.r),
-             std::max(m_all.b, env.b)};
+    if (hasBit(e, ObjectExtent::kLink)) env = BoxUnion(env, e.link);
+    m_envelope.push_back({env.left, env.top, env.right, env.bottom});
+    if (env.right < env.left) return;
+    m_all = {std::min<int64_t>(m_all.l, env.left), std::min<int64_t>(m_all.t, env.top),
+             std::max<int64_t>(m_all.r, env.right), std::max<int64_t>(m_all.b, env.bottom)};
 }
 
 void SpatialIndex::layOut() {

@@ -197,6 +197,13 @@ void TacObjStream::WriteBuf(const void* bytes, size_t count) {
     m_pos += count;
 }
 
+const uint8_t* TacObjStream::readSpan(size_t count) {
+    if (m_mode != Mode::Read || count > remaining()) readBufChecked(nullptr, count);  // raises
+    const uint8_t* at = m_data.data() + m_pos;
+    m_pos += count;
+    return at;
+}
+
 void TacObjStream::readBufChecked(void* bytes, size_t count) {
     checkMode({Mode::Read});
     if (count > remaining()) raise(EReadError());
@@ -309,17 +316,10 @@ bool TacObjStream::ReadStr(std::string& out) {
 std::string TacObjStream::readLongString() {
     const int32_t n = readI32();
     if (n < 0 || n > limits::kMaxLongString) invalid("text of " + std::to_string(n) + " bytes");
-    if (m_mode == Mode::Read && static_cast<size_t>(n) <= remaining()) {
-        const char* text = reinterpret_cast<const char*>(m_data.data() + m_pos);
-        m_pos += static_cast<size_t>(n);
-        const void* zero = std::memchr(text, 0, static_cast<size_t>(n));
-        return std::string(
-            text, zero ? static_cast<size_t>(static_cast<const char*>(zero) - text) : static_cast<size_t>(n));
-    }
-    std::string s(static_cast<size_t>(n), '\0');
-    ReadBuf(s.data(), s.size());
-    if (const auto z = s.find('\0'); z != std::string::npos) s.resize(z);
-    return s;
+    const auto size = static_cast<size_t>(n);
+    const char* text = reinterpret_cast<const char*>(readSpan(size));
+    const void* zero = std::memchr(text, 0, size);
+    return std::string(text, zero ? static_cast<size_t>(static_cast<const char*>(zero) - text) : size);
 }
 
 void TacObjStream::writeLongString(std::string_view text) {
@@ -328,16 +328,8 @@ void TacObjStream::writeLongString(std::string_view text) {
 }
 
 std::string TacObjStream::readShortString(size_t capacity) {
-    if (m_mode == Mode::Read && capacity < remaining()) {
-        // Straight from the buffer: loading reads several of these per block.
-        const uint8_t* field = m_data.data() + m_pos;
-        m_pos += capacity + 1;
-        return std::string(reinterpret_cast<const char*>(field + 1), std::min<size_t>(field[0], capacity));
-    }
-    std::vector<uint8_t> field(capacity + 1);
-    ReadBuf(field.data(), field.size());
-    const size_t len = std::min<size_t>(field[0], capacity);
-    return std::string(reinterpret_cast<const char*>(field.data() + 1), len);
+    const uint8_t* field = readSpan(capacity + 1);
+    return std::string(reinterpret_cast<const char*>(field + 1), std::min<size_t>(field[0], capacity));
 }
 
 void TacObjStream::writeShortString(std::string_view text, size_t capacity) {

@@ -220,6 +220,9 @@ private:
         WriteBuf(b, sizeof(T));
     }
     void readBufChecked(void* bytes, size_t count);
+    /// The next `count` bytes where they lie in the buffer; raises the read error as ReadBuf
+    /// does when they are not there.
+    const uint8_t* readSpan(size_t count);
     [[noreturn]] static void throwUnexpectedClass(const char* found, const char* expected);
     int32_t ClassIndex(const TacStreamable& object);
 

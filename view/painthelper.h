@@ -1,7 +1,8 @@
 #pragma once
-// A second thread for painting. A whole repaint splits the picture in two parts that draw at the
-// same time, each with its own painter and drawing context; on a one-core machine there is no
-// helper and everything draws on the caller's thread.
+// A second thread beside the GUI thread. A repaint splits its area in two parts that draw at the
+// same time, each with its own painter and drawing context, and a large scheme's spatial index is
+// built on it while the objects load; on a one-core machine there is no helper and everything
+// runs on the caller's thread.
 
 #include <functional>
 

@@ -280,7 +280,7 @@ void ShemDocument::PaintArea(QPainter& painter, const QRect& r, const QColor& ba
     // Objects draw unclipped on a client-sized picture, as on the panel itself: a clip, or the
     // edge of a smaller picture, would cut lines where one painting does not, and a dashed line
     // cut elsewhere starts its pattern elsewhere. Only the area is shown.
-    const Rect covered{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+    const Rect covered = platform::fromQRect(area);
     PaintHelper* helper = PaintHelper::instance();
     // Below 64 rows the two parts would mostly draw the same objects.
     if (!helper || area.height() < 64) {
@@ -336,8 +336,7 @@ void ShemDocument::PaintArea(QPainter& painter, const QRect& r, const QColor& ba
     for (int i = 0; i < 2; ++i) {
         Rect reach;
         int64_t charReach = 0;
-        const QRect& k = parts[i];
-        repaintArea(Rect{k.left(), k.top(), k.left() + k.width(), k.top() + k.height()}, reach, charReach);
+        repaintArea(platform::fromQRect(parts[i]), reach, charReach);
         Objects.VisibleIn(reach, charReach, orders[i]);
         fill(*pictures[i], parts[i]);
     }

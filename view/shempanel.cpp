@@ -65,7 +65,7 @@ void TShemPanel::paintEvent(QPaintEvent* event) {
         if (r == rect())
             Paint(dc);
         else
-            Paint(dc, Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
+            Paint(dc, platform::fromQRect(r));
     } catch (const std::exception&) {
         // Painting stops at the first error; the next paint tries again.
     }
