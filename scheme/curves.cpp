@@ -1,6 +1,7 @@
 #include "scheme/curves.h"
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <stdexcept>
 
@@ -172,38 +173,43 @@ namespace {
 
 using BasisTable = std::array<std::array<long double, TShemBern::kMaxControlPoints>, TShemBern::kCurvePoints>;
 
-// The Bernstein basis of one degree at the 50 sample points, computed once: loading a scheme
-// samples thousands of curves, and the powers dominate the cost otherwise.
+// The Bernstein basis of every degree at the 50 sample points, computed once (on first use, by
+// whichever thread comes first): loading a scheme samples thousands of curves, and the powers
+// dominate the cost otherwise.
 const BasisTable& basisTable(int m) {
-    static std::array<BasisTable, TShemBern::kMaxControlPoints> tables;
-    static std::array<bool, TShemBern::kMaxControlPoints> ready{};
-    auto& table = tables[static_cast<size_t>(m)];
-    if (ready[static_cast<size_t>(m)]) return table;
-    for (int i = 0; i < TShemBern::kCurvePoints; ++i) {
-        const long double t = 0.02L * i;
-        for (int j = 0; j <= m; ++j)
-            table[static_cast<size_t>(i)][static_cast<size_t>(j)] =
-                std::pow(t, static_cast<long double>(j)) * static_cast<long double>(Factorial(m)) /
-                (static_cast<long double>(Factorial(j)) * static_cast<long double>(Factorial(m - j))) *
-                std::pow(1.0L - t, static_cast<long double>(m - j));
-    }
-    ready[static_cast<size_t>(m)] = true;
-    return table;
+    static const auto tables = [] {
+        auto t = std::make_unique<std::array<BasisTable, TShemBern::kMaxControlPoints>>();
+        for (int d = 0; d < TShemBern::kMaxControlPoints; ++d) {
+            auto& table = (*t)[static_cast<size_t>(d)];
+            for (int i = 0; i < TShemBern::kCurvePoints; ++i) {
+                const long double u = 0.02L * i;
+                for (int j = 0; j <= d; ++j)
+                    table[static_cast<size_t>(i)][static_cast<size_t>(j)] =
+                        std::pow(u, static_cast<long double>(j)) * static_cast<long double>(Factorial(d)) /
+                        (static_cast<long double>(Factorial(j)) * static_cast<long double>(Factorial(d - j))) *
+                        std::pow(1.0L - u, static_cast<long double>(d - j));
+            }
+        }
+        return t;
+    }();
+    return (*tables)[static_cast<size_t>(m)];
 }
 
 // The same basis rounded to double and turned around (control point, then sample), so that the
 // quick pass below sums all 50 samples side by side.
 using QuickBasis = std::array<std::array<double, TShemBern::kCurvePoints>, TShemBern::kMaxControlPoints>;
 const QuickBasis& quickBasis(int m) {
-    static std::array<QuickBasis, TShemBern::kMaxControlPoints> tables;
-    static std::array<bool, TShemBern::kMaxControlPoints> ready{};
-    auto& table = tables[static_cast<size_t>(m)];
-    if (ready[static_cast<size_t>(m)]) return table;
-    const BasisTable& exact = basisTable(m);
-    for (size_t i = 0; i < exact.size(); ++i)
-        for (size_t j = 0; j < exact[i].size(); ++j) table[j][i] = static_cast<double>(exact[i][j]);
-    ready[static_cast<size_t>(m)] = true;
-    return table;
+    static const auto tables = [] {
+        auto t = std::make_unique<std::array<QuickBasis, TShemBern::kMaxControlPoints>>();
+        for (int d = 0; d < TShemBern::kMaxControlPoints; ++d) {
+            const BasisTable& exact = basisTable(d);
+            auto& table = (*t)[static_cast<size_t>(d)];
+            for (size_t i = 0; i < exact.size(); ++i)
+                for (size_t j = 0; j < exact[i].size(); ++j) table[j][i] = static_cast<double>(exact[i][j]);
+        }
+        return t;
+    }();
+    return (*tables)[static_cast<size_t>(m)];
 }
 
 }  // namespace

@@ -109,10 +109,7 @@ void TShemList::loadIndexing(stream::TacObjStream& s, size_t n, const RunBeside&
                 idle = 0;
                 for (; done < ready; ++done) built->add(*slots[done]);
             }
-            if (done == n) {
-                built->layOut();
-                index = std::move(built);
-            }
+            if (done == n) index = std::move(built);
         } catch (...) {
             index.reset();  // memory ran out: the list indexes itself when first asked
         }
@@ -140,7 +137,13 @@ void TShemList::loadIndexing(stream::TacObjStream& s, size_t n, const RunBeside&
     }
     if (error) std::rethrow_exception(error);
     if (index) {
-        index->bind(Items);
+        // The grid is laid out by both threads, this one being free again.
+        try {
+            index->layOut(&run, n / 2);
+            index->bind(Items);
+        } catch (const std::bad_alloc&) {
+            index.reset();  // memory ran out: the list indexes itself when first asked
+        }
         m_index = std::move(index);
     }
 }

@@ -77,31 +77,6 @@ bool NearSegment(Point p1, Point p2, Point q, int32_t tol) {
     return c <= i128{t} * abs128(int64_t{p2.y} - p1.y) || c <= i128{t} * abs128(int64_t{p2.x} - p1.x);
 }
 
-void PointsBounds(const Point* pts, int n, Rect& r) {
-    if (n <= 0) return;
-    r = {pts[0].x, pts[0].y, pts[0].x, pts[0].y};
-    for (int i = 1; i < n; ++i) {
-        r.left = std::min(r.left, pts[i].x);
-        r.top = std::min(r.top, pts[i].y);
-        r.right = std::max(r.right, pts[i].x);
-        r.bottom = std::max(r.bottom, pts[i].y);
-    }
-}
-
-Rect SegmentBox(Point p1, Point p2, int32_t m) {
-    return {std::min(p1.x, p2.x) - m, std::min(p1.y, p2.y) - m, std::max(p1.x, p2.x) + m,
-            std::max(p1.y, p2.y) + m};
-}
-
-Rect GrownBox(Point p1, Point p2, int64_t m) {
-    const auto sat = [](int64_t v) {
-        return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                        std::numeric_limits<int32_t>::max()));
-    };
-    return {sat(int64_t{std::min(p1.x, p2.x)} - m), sat(int64_t{std::min(p1.y, p2.y)} - m),
-            sat(int64_t{std::max(p1.x, p2.x)} + m), sat(int64_t{std::max(p1.y, p2.y)} + m)};
-}
-
 bool InCircle(Point p, Point c, int32_t r) {
     const int64_t dx = int64_t{p.x} - c.x;
     const int64_t dy = int64_t{p.y} - c.y;

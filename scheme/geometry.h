@@ -21,10 +21,28 @@ ColorRef PrintColor(ColorRef color);
 /// Q lies within tol of the segment P1-P2, measured along the axis in which the segment is shorter.
 bool NearSegment(Point p1, Point p2, Point q, int32_t tol);
 /// Bounding rectangle of the points; leaves r unchanged for n <= 0.
-void PointsBounds(const Point* pts, int n, Rect& r);
-Rect SegmentBox(Point p1, Point p2, int32_t m);
+inline void PointsBounds(const Point* pts, int n, Rect& r) {
+    if (n <= 0) return;
+    r = {pts[0].x, pts[0].y, pts[0].x, pts[0].y};
+    for (int i = 1; i < n; ++i) {
+        r.left = std::min(r.left, pts[i].x);
+        r.top = std::min(r.top, pts[i].y);
+        r.right = std::max(r.right, pts[i].x);
+        r.bottom = std::max(r.bottom, pts[i].y);
+    }
+}
+inline Rect SegmentBox(Point p1, Point p2, int32_t m) {
+    return {std::min(p1.x, p2.x) - m, std::min(p1.y, p2.y) - m, std::max(p1.x, p2.x) + m,
+            std::max(p1.y, p2.y) + m};
+}
 /// The box of P1-P2 grown by m on every side, computed wide and saturated to the 32-bit range.
-Rect GrownBox(Point p1, Point p2, int64_t m);
+inline Rect GrownBox(Point p1, Point p2, int64_t m) {
+    const auto sat = [](int64_t v) {
+        return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    return {sat(int64_t{std::min(p1.x, p2.x)} - m), sat(int64_t{std::min(p1.y, p2.y)} - m),
+            sat(int64_t{std::max(p1.x, p2.x)} + m), sat(int64_t{std::max(p1.y, p2.y)} + m)};
+}
 /// The box over both closed boxes (edges included). Unlike platform::unite, a box without area
 /// (a horizontal or vertical line's) still counts; only an inverted one (right < left or
 /// bottom < top) adds nothing.

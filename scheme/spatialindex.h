@@ -5,6 +5,7 @@
 // IsConnectedTo), asked in list order, so the results are those of the plain walks over the list.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,8 +25,12 @@ public:
     /// the one loading): add every object in list order, then layOut, then bind to the list.
     explicit SpatialIndex(size_t expected);
     void add(const TShemObject& object);
-    /// Lays out the grid over the objects added.
-    void layOut();
+    /// Runs the first function on another thread while the second runs on the caller's, and
+    /// returns when both are done.
+    using RunBoth = std::function<void(const std::function<void()>&, const std::function<void()>&)>;
+    /// Lays out the grid over the objects added; with a second thread, that thread takes the
+    /// objects from `split` on.
+    void layOut(const RunBoth* both = nullptr, size_t split = 0);
     /// Ties the index to the list and to the geometry and fragments as they are now; the list
     /// must hold exactly the objects added.
     void bind(const Items& items);

@@ -294,7 +294,7 @@ TEST_P(Index, IndexBuiltWhileLoadingIsTheIndexBuiltAfter) {
         const scheme::TShemList::LoadHelperScope helper(twoThreads);
         list = s.ReadObjectAs<TShemList>();
     }
-    ASSERT_EQ(runs, 1);
+    ASSERT_EQ(runs, 3);  // reading beside indexing, then the grid counted and filled in two parts
     const scheme::SpatialIndex* loaded = list->currentIndex();
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(list->index(), loaded) << "the index from loading is taken as it is";
