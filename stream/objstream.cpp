@@ -122,7 +122,8 @@ void TacObjStream::OpenRead() {
     m_readClasses.clear();
     OpenStream(Mode::Read);
     m_mode = Mode::Read;
-    m_pos = 0;
+    m_readAt = m_data.data();
+    m_readEnd = m_data.data() + m_data.size();
     m_depth = 0;
 
     uint8_t sig[kSignatureSize];
@@ -130,12 +131,12 @@ void TacObjStream::OpenRead() {
     if (std::memcmp(sig, kSignature, sizeof kSignature) != 0)
         raise(EacObjStreamInvalid(msg::kInvalidFormat));
     ReadHeader();
-    const size_t dataStart = m_pos;
+    const uint8_t* const dataStart = m_readAt;
 
     const int32_t tableOffset =
         static_cast<int32_t>(uint32_t{sig[12]} | (uint32_t{sig[13]} << 8) | (uint32_t{sig[14]} << 16) | (uint32_t{sig[15]} << 24));
     if (tableOffset < 0 || static_cast<size_t>(tableOffset) > m_data.size()) raise(EReadError());
-    m_pos = static_cast<size_t>(tableOffset);
+    m_readAt = m_data.data() + tableOffset;
     const int32_t count = readI32();
     // Each entry takes at least 5 bytes (a length byte and the index).
     if (count < 0 || count > limits::kMaxClasses || static_cast<size_t>(count) > remaining() / 5)
@@ -152,7 +153,7 @@ void TacObjStream::OpenRead() {
         if (!f) raise(EClassNotFound(name));
         m_readClasses[static_cast<size_t>(index)] = {std::move(name), f};
     }
-    m_pos = dataStart;
+    m_readAt = dataStart;
 }
 
 void TacObjStream::OpenWrite() {
@@ -185,6 +186,7 @@ void TacObjStream::Close() {
         WriteHeader();
     }
     m_mode = Mode::Closed;
+    m_readAt = m_readEnd = nullptr;
     CloseStream();
     m_readClasses.clear();
 }
@@ -199,16 +201,16 @@ void TacObjStream::WriteBuf(const void* bytes, size_t count) {
 
 const uint8_t* TacObjStream::readSpan(size_t count) {
     if (m_mode != Mode::Read || count > remaining()) readBufChecked(nullptr, count);  // raises
-    const uint8_t* at = m_data.data() + m_pos;
-    m_pos += count;
+    const uint8_t* at = m_readAt;
+    m_readAt += count;
     return at;
 }
 
 void TacObjStream::readBufChecked(void* bytes, size_t count) {
     checkMode({Mode::Read});
     if (count > remaining()) raise(EReadError());
-    if (count) std::memcpy(bytes, m_data.data() + m_pos, count);
-    m_pos += count;
+    if (count) std::memcpy(bytes, m_readAt, count);
+    m_readAt += count;
 }
 
 double TacObjStream::readF64() {

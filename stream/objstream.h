@@ -113,9 +113,11 @@ public:
     void WriteBuf(const void* bytes, size_t count);
     void ReadBuf(void* bytes, size_t count) {
         // The common case inline: loading reads a scheme a few bytes at a time.
-        if (m_mode == Mode::Read && count <= m_data.size() - m_pos) {
-            if (count) std::memcpy(bytes, m_data.data() + m_pos, count);
-            m_pos += count;
+        // Outside read mode the cursor and the end are both null, so only the checked path,
+        // which raises the mode error, is left (a read of nothing too).
+        if (count - 1 < static_cast<size_t>(m_readEnd - m_readAt)) {
+            std::memcpy(bytes, m_readAt, count);
+            m_readAt += count;
             return;
         }
         readBufChecked(bytes, count);
@@ -176,8 +178,12 @@ public:
     size_t readCount(size_t minItemSize);
 
     /// Bytes left to read after the current position (the class table counts too).
-    [[nodiscard]] size_t remaining() const { return m_data.size() - m_pos; }
-    [[nodiscard]] size_t position() const { return m_pos; }
+    [[nodiscard]] size_t remaining() const {
+        return m_mode == Mode::Read ? static_cast<size_t>(m_readEnd - m_readAt) : m_data.size() - m_pos;
+    }
+    [[nodiscard]] size_t position() const {
+        return m_mode == Mode::Read ? static_cast<size_t>(m_readAt - m_data.data()) : m_pos;
+    }
     /// The written bytes (write mode), or the file's bytes (read mode).
     [[nodiscard]] const std::vector<uint8_t>& bytes() const { return m_data; }
     /// Reads from these bytes instead of the underlying file (kept until Close).
@@ -199,7 +205,10 @@ protected:
     [[noreturn]] void outOfRange(int32_t value, const char* what);
 
     std::vector<uint8_t> m_data;
-    size_t m_pos = 0;
+    size_t m_pos = 0;  // write position
+    // Read mode: the next byte to read and the end of m_data (null otherwise).
+    const uint8_t* m_readAt = nullptr;
+    const uint8_t* m_readEnd = nullptr;
     bool m_haveBytes = false;
 
 private:
