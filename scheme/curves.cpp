@@ -186,7 +186,8 @@ const BasisTable& basisTable(int m) {
                 for (int j = 0; j <= d; ++j)
                     table[static_cast<size_t>(i)][static_cast<size_t>(j)] =
                         std::pow(u, static_cast<long double>(j)) * static_cast<long double>(Factorial(d)) /
-                        (static_cast<long double>(Factorial(j)) * static_cast<long double>(Factorial(d - j))) *
+                        (static_cast<long double>(Factorial(j)) *
+                         static_cast<long double>(Factorial(d - j))) *
                         std::pow(1.0L - u, static_cast<long double>(d - j));
             }
         }
