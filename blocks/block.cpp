@@ -50,7 +50,7 @@ void TBlock::Load(stream::TacObjStream& s) {
     Rotation = s.readI32();
     Section1 = s.readI32();
     Section2 = s.readI32();
-    CalcBounds();
+    BoundsDue();
 }
 
 int TBlock::rotationStep() const {

@@ -33,6 +33,8 @@ public:
     [[nodiscard]] bool IsVisible() const override;
     void Print() override;
     void CalcBounds() override;
+    /// A block without its fragment reports it while it loads, in list order.
+    [[nodiscard]] bool BoundsCanWait() const override { return fragment() != nullptr; }
     void GetRect(Rect& r) const override { r = Bounds; }
     void GetOrigin(Point& p) const override { p = Origin; }
     ColorRef SetColor(ColorRef color) override;

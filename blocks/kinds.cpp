@@ -59,7 +59,7 @@ void TBlockEquipment::Load(stream::TacObjStream& s) {
     readPoint(s, LabelPos);
     Label = s.readLongString();
     // Again, now that the label counts: a missing fragment is reported a second time.
-    CalcBounds();
+    BoundsDue();
 }
 
 void TBlockEquipment::Draw() {
@@ -214,7 +214,7 @@ void TBlockN1::Load(stream::TacObjStream& s) {
     Tag = s.readShortString(5);
     readPoint(s, TagPos);
     Spare = s.readI32();
-    CalcBounds();
+    BoundsDue();
 }
 
 void TBlockN1::Draw() {
@@ -265,7 +265,7 @@ void TBlockN201::Load(stream::TacObjStream& s) {
         readPoint(s, LinePos[i]);
     }
     Spare = s.readI32();
-    CalcBounds();
+    BoundsDue();
 }
 
 void TBlockN201::Draw() {
@@ -326,7 +326,7 @@ void TBlockN3::Load(stream::TacObjStream& s) {
     readPoint(s, TagPos);
     Note = s.readLongString();
     Spare = s.readI32();
-    CalcBounds();
+    BoundsDue();
 }
 
 void TBlockN3::Draw() {
@@ -372,7 +372,7 @@ void TBlockN11::Load(stream::TacObjStream& s) {
     Tag = s.readShortString(5);
     readPoint(s, TagPos);
     Spare = s.readI32();
-    CalcBounds();
+    BoundsDue();
 }
 
 void TBlockN11::Draw() {
@@ -419,7 +419,7 @@ void TBlockRef::Load(stream::TacObjStream& s) {
     Spare = s.readI32();
     RefKind = static_cast<char>(s.readU8());
     RefNumber = s.readI32();
-    CalcBounds();
+    BoundsDue();
 }
 
 void TBlockRef::ApplyDrawEffects() {

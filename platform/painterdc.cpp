@@ -1,6 +1,7 @@
 #include "platform/painterdc.h"
 
 #include <QFontDatabase>
+#include <QImage>
 #include <QFontMetricsF>
 #include <QTextLayout>
 #include <QPaintDevice>
@@ -677,6 +678,27 @@ int PainterDc::textWidth(FontEntry& font, std::string_view cp1251) {
         width += advance;
     }
     return width;
+}
+
+namespace {
+// A one-pixel picture and its painter, made before the context that borrows them.
+struct TwinSurface {
+    QImage image{1, 1, QImage::Format_ARGB32_Premultiplied};
+    QPainter painter{&image};
+};
+class MeasuringTwin final : private TwinSurface, public PainterDc {
+public:
+    explicit MeasuringTwin(int dotsPerInch) : PainterDc(&painter, dotsPerInch) {}
+};
+}  // namespace
+
+std::unique_ptr<Dc> PainterDc::measuringTwin() const {
+    // Texts measure by the font and the mapping alone (the metrics come from the font, not from
+    // the device), so a one-pixel picture measures as this context's device does.
+    auto twin = std::make_unique<MeasuringTwin>(m_unit * 96);
+    twin->setMapping(m_mapping);
+    twin->selectFont(m_font);
+    return twin;
 }
 
 Size PainterDc::textExtent(std::string_view cp1251) {

@@ -95,6 +95,7 @@ public:
     [[nodiscard]] Pen pen() const override { return m_pen; }
     [[nodiscard]] Brush brush() const override { return m_brush; }
     [[nodiscard]] LogFont font() const override { return m_font; }
+    [[nodiscard]] std::unique_ptr<Dc> measuringTwin() const override;
     Rop setRop(Rop rop) override;
     ColorRef setTextColor(ColorRef color) override;
     uint32_t setTextAlign(uint32_t align) override;

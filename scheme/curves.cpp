@@ -34,7 +34,7 @@ void TShemArc::Load(stream::TacObjStream& s) {
     TShemRect::Load(s);
     StartAngle = s.readBoundedF64(stream::limits::kMaxAngle, "angle");
     EndAngle = s.readBoundedF64(stream::limits::kMaxAngle, "angle");
-    CalcBounds();
+    BoundsDue();
 }
 
 int32_t TShemArc::radius() const {
@@ -166,7 +166,7 @@ void TShemBern::Load(stream::TacObjStream& s) {
         p.Y = s.readCoord();
         ControlPoints.push_back(p);
     }
-    CalcBounds();
+    BoundsDue();
 }
 
 namespace {

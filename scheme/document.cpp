@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -76,10 +77,13 @@ void TShemList::Load(stream::TacObjStream& s) {
 }
 
 void TShemList::loadIndexing(stream::TacObjStream& s, size_t n, const RunBeside& run) {
-    // The helper takes each object into the index once it is loaded: this thread publishes how
-    // many are, the helper reads only those (the storage was reserved, so it never moves).
-    // Objects are not touched again once loaded, and the index asks them only for their extent,
-    // which reads their own fields and their fragment's reach (asked by nobody else meanwhile).
+    // The helper takes each object once it is loaded: it works out the bounds the object left
+    // for later (where texts can be measured there exactly as here) and takes its extent into the
+    // index. This thread publishes how many objects are loaded, the helper reads only those (the
+    // storage was reserved, so it never moves). Objects are not touched here again once loaded;
+    // the helper reads their fields, writes their bounds and asks their fragments for bounds and
+    // reach (asked by nobody else meanwhile: a block whose fragment is missing works its bounds
+    // out here, where it reports the missing fragment in list order).
     // Published in batches and kept on cache lines of their own: the two threads would otherwise
     // pass the same lines back and forth for every object.
     constexpr size_t kBatch = 512;
@@ -87,35 +91,58 @@ void TShemList::loadIndexing(stream::TacObjStream& s, size_t n, const RunBeside&
     alignas(64) std::atomic<bool> failed{false};
     std::exception_ptr error;
     std::unique_ptr<SpatialIndex> index;
+    size_t boundsDone = 0;  // objects up to which the helper worked bounds out
     const std::unique_ptr<TShemObject>* const slots = Items.data();
-    const blocks::FragmentTable* const fragments = DC().Fragments;
+    const DrawContext context = DC();
+    const std::unique_ptr<platform::Dc> twin = context.CurDC ? context.CurDC->measuringTwin() : nullptr;
+    const bool boundsBeside = !context.CurDC || twin;
     const auto indexing = [&] {
-        DrawContext& dc = DC();
-        const blocks::FragmentTable* const ownFragments = dc.Fragments;
-        dc.Fragments = fragments;
+        const DrawScope keep;
+        DC() = context;
+        DC().CurDC = twin.get();
+        const QuietGeometryScope quiet;  // this thread's touches count as the loading thread's
+        std::unique_ptr<SpatialIndex> built;
         try {
-            auto built = std::make_unique<SpatialIndex>(n);
-            size_t done = 0;
-            unsigned idle = 0;
-            while (done < n) {
-                const size_t ready = loaded.load(std::memory_order_acquire);
-                if (done == ready) {
-                    if (failed.load(std::memory_order_acquire)) break;
-                    // Indexing keeps up with loading and waits for the next batch: spin a
-                    // little, then give the core away.
-                    if (++idle > 256) std::this_thread::yield();
-                    continue;
-                }
-                idle = 0;
-                for (; done < ready; ++done) built->add(*slots[done]);
-            }
-            if (done == n) index = std::move(built);
-        } catch (...) {
-            index.reset();  // memory ran out: the list indexes itself when first asked
+            built = std::make_unique<SpatialIndex>(n);
+        } catch (const std::bad_alloc&) {
+            // memory ran out: the list indexes itself when first asked
         }
-        dc.Fragments = ownFragments;
+        size_t done = 0;
+        unsigned idle = 0;
+        while (done < n) {
+            const size_t ready = loaded.load(std::memory_order_acquire);
+            if (done == ready) {
+                if (failed.load(std::memory_order_acquire)) break;
+                // The helper keeps up with loading and waits for the next batch: spin a
+                // little, then give the core away.
+                if (++idle > 256) std::this_thread::yield();
+                continue;
+            }
+            idle = 0;
+            for (; done < ready; ++done) {
+                TShemObject& o = *slots[done];
+                if (boundsBeside && boundsDone == done) {
+                    try {
+                        if (o.BoundsCanWait()) o.CalcBounds();
+                        ++boundsDone;
+                    } catch (...) {
+                        // left to the loading thread, from this object on
+                    }
+                }
+                if (built) {
+                    try {
+                        built->add(o);
+                    } catch (...) {
+                        built.reset();
+                    }
+                }
+            }
+        }
+        if (done == n) index = std::move(built);
     };
     const auto reading = [&] {
+        std::optional<BoundsLaterScope> later;
+        if (boundsBeside) later.emplace();
         try {
             for (size_t i = 0; i < n; ++i) {
                 Items.push_back(s.ReadObjectAs<TShemObject>());
@@ -136,6 +163,11 @@ void TShemList::loadIndexing(stream::TacObjStream& s, size_t n, const RunBeside&
         run(indexing, reading);
     }
     if (error) std::rethrow_exception(error);
+    // Bounds the helper could not work out (it never fails but for want of memory).
+    if (boundsBeside)
+        for (size_t i = boundsDone; i < n; ++i)
+            if (Items[i]->BoundsCanWait()) Items[i]->CalcBounds();
+    touchGeometry();
     if (index) {
         // The grid is laid out by both threads, this one being free again.
         try {

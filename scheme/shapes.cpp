@@ -281,7 +281,7 @@ void TShemText::Load(stream::TacObjStream& s) {
     X = s.readCoord();
     Y = s.readCoord();
     Text = s.readLongString();
-    CalcBounds();
+    BoundsDue();
 }
 
 void TShemText::drawIn(ColorRef color) {

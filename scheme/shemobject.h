@@ -63,6 +63,12 @@ public:
     [[nodiscard]] virtual bool IsVisible() const { return !HasFlag(sfHidden); }
     virtual void Print() { Paint(); }
     virtual void CalcBounds() {}
+    /// Whether this object's bounds may be worked out later and on another thread than its
+    /// loading (nothing but the bounds comes of working them out).
+    [[nodiscard]] virtual bool BoundsCanWait() const { return true; }
+    /// What Load calls where the bounds are due: CalcBounds, unless the loading thread leaves
+    /// them to a helper for now (BoundsLaterScope) and they can wait.
+    void BoundsDue();
     virtual void GetRect(Rect& r) const { (void)r; }
     virtual void GetOrigin(Point& p) const { (void)p; }
     virtual ColorRef SetColor(ColorRef color) = 0;
@@ -105,8 +111,33 @@ public:
 
 /// Bumped whenever an object's geometry may have changed (loading, bounds, moving), so that
 /// spatial indexes over lists of objects know to rebuild.
+/// While one lives, objects loaded on this thread leave the bounds that can wait for later:
+/// whoever set it works them out (CalcBounds) for every object whose BoundsCanWait holds.
+class BoundsLaterScope {
+public:
+    BoundsLaterScope();
+    ~BoundsLaterScope();
+    BoundsLaterScope(const BoundsLaterScope&) = delete;
+    BoundsLaterScope& operator=(const BoundsLaterScope&) = delete;
+
+private:
+    bool m_previous;
+};
+
 uint64_t geometryEpoch();
 void touchGeometry();
+/// While one lives, this thread's touches leave the epoch alone (a helper working out bounds for
+/// the loading thread, whose own touches stand for the whole load).
+class QuietGeometryScope {
+public:
+    QuietGeometryScope();
+    ~QuietGeometryScope();
+    QuietGeometryScope(const QuietGeometryScope&) = delete;
+    QuietGeometryScope& operator=(const QuietGeometryScope&) = delete;
+
+private:
+    bool m_previous;
+};
 
 /// The device context objects draw on; throws when nobody prepared one.
 platform::Dc& curDC();

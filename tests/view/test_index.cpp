@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "bench/generator.h"
+#include "blocks/block.h"
 #include "platform/notice.h"
 #include "platform/painterdc.h"
 #include "scheme/geometry.h"
@@ -279,6 +280,11 @@ TEST_P(Index, PictureInTwoPartsEqualsOnePainting) {
 // a finished list gets, and a list that fails to load must fail as it does on one thread.
 TEST_P(Index, IndexBuiltWhileLoadingIsTheIndexBuiltAfter) {
     indexed.PrepareDraw(dc);  // its fragments and font, as while it loaded
+    dc.selectFont(scheme::DC().SchemeFont);  // block texts measure in it
+    platform::Mapping zoomed = dc.mapping();  // and texts through the mapping of the last paint
+    zoomed.windowExtX = zoomed.windowExtY = 100;
+    zoomed.viewportExtX = zoomed.viewportExtY = 250;
+    dc.setMapping(zoomed);
     int runs = 0;
     const scheme::TShemList::RunBeside twoThreads = [&runs](const std::function<void()>& beside,
                                                             const std::function<void()>& own) {
@@ -327,6 +333,68 @@ TEST_P(Index, IndexBuiltWhileLoadingIsTheIndexBuiltAfter) {
         ASSERT_EQ(got, want);
     }
 
+    // The bounds the helper worked out (texts measured on its own context) are those of a load
+    // on one thread.
+    const auto plainly = [&](const std::vector<uint8_t>* bytes) {
+        if (bytes) {
+            stream::TacObjStream r;
+            r.setBytes(*bytes);
+            r.OpenRead();
+            return r.ReadObjectAs<TShemList>();
+        }
+        scheme::TShemFileObjStream r(gen.schemePath, "");
+        r.OpenRead();
+        return r.ReadObjectAs<TShemList>();
+    };
+    const auto sameBounds = [](const TShemList& a, const TShemList& b) {
+        ASSERT_EQ(a.Items.size(), b.Items.size());
+        const scheme::SpatialIndex ea(a.Items);
+        const scheme::SpatialIndex eb(b.Items);
+        for (size_t i = 0; i < a.Items.size(); ++i) {
+            ASSERT_EQ(a.Items[i]->rect(), b.Items[i]->rect()) << "object " << i;
+            const scheme::ObjectExtent& p = ea.extent(i);
+            const scheme::ObjectExtent& q = eb.extent(i);
+            ASSERT_TRUE(p.known == q.known && p.view == q.view && p.hit == q.hit && p.ink == q.ink && p.link == q.link)
+                << "object " << i;
+        }
+    };
+    sameBounds(*list, *plainly(nullptr));
+
+    // Blocks whose fragment is missing report it while they load, in list order, helped or not.
+    {
+        scheme::TShemList missing;
+        int changed = 0;
+        for (const auto& o : list->Items) {
+            auto copy = stream::CreateCopyAs(*o);
+            if (auto* b = dynamic_cast<blocks::TBlock*>(copy.get()); b && ++changed % 7 == 0) b->FragmentNo = 400 + changed % 50;
+            missing.Items.push_back(std::move(copy));
+        }
+        stream::TacObjStream w;
+        w.OpenWrite();
+        w.WriteObject(&missing);
+        w.Close();
+        const std::vector<uint8_t> bytes = w.bytes();
+        platform::CollectingNoticeSink plainNotes;
+        std::unique_ptr<TShemList> alone;
+        {
+            const platform::NoticeSinkScope to(plainNotes);
+            alone = plainly(&bytes);
+        }
+        platform::CollectingNoticeSink helpedNotes;
+        std::unique_ptr<TShemList> helped;
+        {
+            const platform::NoticeSinkScope to(helpedNotes);
+            stream::TacObjStream r;
+            r.setBytes(bytes);
+            r.OpenRead();
+            const scheme::TShemList::LoadHelperScope helper(twoThreads);
+            helped = r.ReadObjectAs<TShemList>();
+        }
+        EXPECT_GT(plainNotes.entries.size(), 100u);
+        EXPECT_EQ(helpedNotes.texts(), plainNotes.texts());
+        sameBounds(*helped, *alone);
+    }
+
     // The list broken at its first object, far into it, and at its last: one error, the same as
     // without a helper, and nobody left waiting.
     std::vector<std::vector<uint8_t>> brokenLists;
@@ -362,7 +430,7 @@ TEST_P(Index, IndexBuiltWhileLoadingIsTheIndexBuiltAfter) {
         const std::string plainError = load(false, twoThreads);
         EXPECT_NE(plainError, "loaded");
         EXPECT_EQ(load(true, twoThreads), plainError);
-        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(runs, 1);  // reading beside indexing; no grid for a list that failed
     }
 }
 
