@@ -138,7 +138,14 @@ void TShemList::loadIndexing(stream::TacObjStream& s, size_t n, const RunBeside&
                 }
             }
         }
-        if (done == n) index = std::move(built);
+        if (done == n && built) {
+            try {
+                built->layOut();
+                index = std::move(built);
+            } catch (const std::bad_alloc&) {
+                // memory ran out: the list indexes itself when first asked
+            }
+        }
     };
     const auto reading = [&] {
         std::optional<BoundsLaterScope> later;
@@ -169,13 +176,7 @@ void TShemList::loadIndexing(stream::TacObjStream& s, size_t n, const RunBeside&
             if (Items[i]->BoundsCanWait()) Items[i]->CalcBounds();
     touchGeometry();
     if (index) {
-        // The grid is laid out by both threads, this one being free again.
-        try {
-            index->layOut(&run, n / 2);
-            index->bind(Items);
-        } catch (const std::bad_alloc&) {
-            index.reset();  // memory ran out: the list indexes itself when first asked
-        }
+        index->bind(Items);
         m_index = std::move(index);
     }
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 #include "scheme/geometry.h"
 
@@ -60,7 +59,7 @@ void SpatialIndex::add(const TShemObject& object) {
              std::max<int64_t>(m_all.r, env.right), std::max<int64_t>(m_all.b, env.bottom)};
 }
 
-void SpatialIndex::layOut(const RunBoth* both, size_t split) {
+void SpatialIndex::layOut() {
     const size_t n = m_extents.size();
     m_stamp.assign(n, 0);
     const Box all = m_all;
@@ -96,77 +95,30 @@ void SpatialIndex::layOut(const RunBoth* both, size_t split) {
     const auto large = [](const Cells& c) {
         return int64_t{c.x1 - c.x0 + 1} * (c.y1 - c.y0 + 1) > kMaxCellsPerObject;
     };
-    // Each part of the objects (two when a second thread helps) counts and later files its own;
-    // a cell's entries from the first part come before those from the second, so every cell
-    // lists its objects in list order either way.
-    const size_t cells = static_cast<size_t>(m_nx * m_ny);
-    struct Part {
-        size_t from, to;
-        std::vector<uint32_t> counts;  // per cell, then where the part's next entry goes
-        std::vector<uint32_t> large;
-    };
-    const size_t middle = both ? std::min(split, n) : n;
-    Part parts[2] = {{0, middle, {}, {}}, {middle, n, {}, {}}};
-    const auto count = [&](Part& p) {
-        p.counts.assign(cells, 0);
-        for (size_t i = p.from; i < p.to; ++i) {
-            const Envelope& env = m_envelope[i];
-            if (env.l > env.r) continue;  // out of the grid
-            const Cells c = cellsOf(env);
-            if (large(c)) {
-                p.large.push_back(static_cast<uint32_t>(i));
-                continue;
-            }
-            for (int32_t cy = c.y0; cy <= c.y1; ++cy)
-                for (int32_t cx = c.x0; cx <= c.x1; ++cx) ++p.counts[static_cast<size_t>(cy * m_nx + cx)];
+    std::vector<uint32_t> counts(static_cast<size_t>(m_nx * m_ny) + 1, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const Envelope& env = m_envelope[i];
+        if (env.l > env.r) continue;  // out of the grid
+        const Cells c = cellsOf(env);
+        if (large(c)) {
+            m_large.push_back(static_cast<uint32_t>(i));
+            continue;
         }
-    };
-    const auto file = [&](Part& p) {
-        for (size_t i = p.from; i < p.to; ++i) {
-            const Envelope& env = m_envelope[i];
-            if (env.l > env.r) continue;
-            const Cells c = cellsOf(env);
-            if (large(c)) continue;
-            for (int32_t cy = c.y0; cy <= c.y1; ++cy)
-                for (int32_t cx = c.x0; cx <= c.x1; ++cx)
-                    m_entries[p.counts[static_cast<size_t>(cy * m_nx + cx)]++] = static_cast<uint32_t>(i);
-        }
-    };
-    // What runs beside must not throw: a part that runs out of memory says so afterwards.
-    bool failed = false;
-    const auto beside = [&](auto work, Part& p) {
-        try {
-            work(p);
-        } catch (const std::bad_alloc&) {
-            failed = true;
-        }
-    };
-    if (both) {
-        (*both)([&] { beside(count, parts[1]); }, [&] { count(parts[0]); });
-        if (failed) throw std::bad_alloc();
-    } else {
-        count(parts[0]);
-        parts[1].counts.assign(cells, 0);
+        for (int32_t cy = c.y0; cy <= c.y1; ++cy)
+            for (int32_t cx = c.x0; cx <= c.x1; ++cx) ++counts[static_cast<size_t>(cy * m_nx + cx) + 1];
     }
-    m_cellStart.resize(cells + 1);
-    uint32_t at = 0;
-    for (size_t c = 0; c < cells; ++c) {
-        m_cellStart[c] = at;
-        const uint32_t first = parts[0].counts[c];
-        parts[0].counts[c] = at;
-        at += first;
-        const uint32_t second = parts[1].counts[c];
-        parts[1].counts[c] = at;
-        at += second;
+    for (size_t c = 1; c < counts.size(); ++c) counts[c] += counts[c - 1];
+    m_cellStart = counts;
+    m_entries.resize(counts.back());
+    for (size_t i = 0; i < n; ++i) {
+        const Envelope& env = m_envelope[i];
+        if (env.l > env.r) continue;
+        const Cells c = cellsOf(env);
+        if (large(c)) continue;
+        for (int32_t cy = c.y0; cy <= c.y1; ++cy)
+            for (int32_t cx = c.x0; cx <= c.x1; ++cx)
+                m_entries[counts[static_cast<size_t>(cy * m_nx + cx)]++] = static_cast<uint32_t>(i);
     }
-    m_cellStart[cells] = at;
-    m_entries.resize(at);
-    if (both)
-        (*both)([&] { beside(file, parts[1]); }, [&] { file(parts[0]); });  // file allocates nothing
-    else
-        file(parts[0]);
-    m_large = std::move(parts[0].large);
-    m_large.insert(m_large.end(), parts[1].large.begin(), parts[1].large.end());
 }
 
 void SpatialIndex::bind(const Items& items) {

@@ -5,7 +5,6 @@
 // IsConnectedTo), asked in list order, so the results are those of the plain walks over the list.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,12 +24,8 @@ public:
     /// the one loading): add every object in list order, then layOut, then bind to the list.
     explicit SpatialIndex(size_t expected);
     void add(const TShemObject& object);
-    /// Runs the first function on another thread while the second runs on the caller's, and
-    /// returns when both are done.
-    using RunBoth = std::function<void(const std::function<void()>&, const std::function<void()>&)>;
-    /// Lays out the grid over the objects added; with a second thread, that thread takes the
-    /// objects from `split` on.
-    void layOut(const RunBoth* both = nullptr, size_t split = 0);
+    /// Lays out the grid over the objects added.
+    void layOut();
     /// Ties the index to the list and to the geometry and fragments as they are now; the list
     /// must hold exactly the objects added.
     void bind(const Items& items);

@@ -300,7 +300,7 @@ TEST_P(Index, IndexBuiltWhileLoadingIsTheIndexBuiltAfter) {
         const scheme::TShemList::LoadHelperScope helper(twoThreads);
         list = s.ReadObjectAs<TShemList>();
     }
-    ASSERT_EQ(runs, 3);  // reading beside indexing, then the grid counted and filled in two parts
+    ASSERT_EQ(runs, 1);
     const scheme::SpatialIndex* loaded = list->currentIndex();
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(list->index(), loaded) << "the index from loading is taken as it is";
@@ -430,7 +430,7 @@ TEST_P(Index, IndexBuiltWhileLoadingIsTheIndexBuiltAfter) {
         const std::string plainError = load(false, twoThreads);
         EXPECT_NE(plainError, "loaded");
         EXPECT_EQ(load(true, twoThreads), plainError);
-        EXPECT_EQ(runs, 1);  // reading beside indexing; no grid for a list that failed
+        EXPECT_EQ(runs, 1);
     }
 }
 
