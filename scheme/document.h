@@ -32,16 +32,18 @@ public:
 
     void AssignTo(stream::TacStreamable& dest) const override;
     void Store(stream::TacObjStream& s) const override;
-    /// Reads the objects; a large list gets its index built meanwhile on the second thread of
-    /// the LoadHelperScope in force on this thread, if there is one.
+    /// Reads the objects; a large list gets the bounds that can wait worked out and its index
+    /// built meanwhile on the second thread of the LoadHelperScope in force on this thread, if
+    /// there is one.
     void Load(stream::TacObjStream& s) override;
 
     /// Runs `beside` on another thread while `own` runs on the caller's, and returns when both
     /// are done; neither may throw.
     using RunBeside =
         std::function<void(const std::function<void()>& beside, const std::function<void()>& own)>;
-    /// While it lives, lists loaded on this thread index their objects on the given helper as
-    /// the objects come in (the fragments and drawing context of the loading thread count).
+    /// While it lives, lists loaded on this thread leave their objects' bounds (where they can
+    /// wait) and their index to the given helper as the objects come in (the fragments and
+    /// drawing context of the loading thread count).
     class LoadHelperScope {
     public:
         explicit LoadHelperScope(RunBeside run);
