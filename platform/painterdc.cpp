@@ -1,12 +1,12 @@
 #include "platform/painterdc.h"
 
 #include <QFontDatabase>
-#include <QImage>
 #include <QFontMetricsF>
-#include <QTextLayout>
+#include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QTextLayout>
 #include <cassert>
 #include <cmath>
 #include <mutex>

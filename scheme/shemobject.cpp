@@ -12,7 +12,9 @@ thread_local bool t_quietGeometry = false;
 }  // namespace
 
 BoundsLaterScope::BoundsLaterScope() : m_previous(std::exchange(t_boundsLater, true)) {}
-BoundsLaterScope::~BoundsLaterScope() { t_boundsLater = m_previous; }
+BoundsLaterScope::~BoundsLaterScope() {
+    t_boundsLater = m_previous;
+}
 
 void TShemObject::BoundsDue() {
     if (!t_boundsLater || !BoundsCanWait()) CalcBounds();
@@ -23,7 +25,9 @@ void touchGeometry() {
     if (!t_quietGeometry) ++g_geometryEpoch;
 }
 QuietGeometryScope::QuietGeometryScope() : m_previous(std::exchange(t_quietGeometry, true)) {}
-QuietGeometryScope::~QuietGeometryScope() { t_quietGeometry = m_previous; }
+QuietGeometryScope::~QuietGeometryScope() {
+    t_quietGeometry = m_previous;
+}
 
 TShemObject::~TShemObject() = default;
 

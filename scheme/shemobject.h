@@ -109,8 +109,6 @@ public:
     }
 };
 
-/// Bumped whenever an object's geometry may have changed (loading, bounds, moving), so that
-/// spatial indexes over lists of objects know to rebuild.
 /// While one lives, objects loaded on this thread leave the bounds that can wait for later:
 /// whoever set it works them out (CalcBounds) for every object whose BoundsCanWait holds.
 class BoundsLaterScope {
@@ -124,6 +122,8 @@ private:
     bool m_previous;
 };
 
+/// Bumped whenever an object's geometry may have changed (loading, bounds, moving), so that
+/// spatial indexes over lists of objects know to rebuild.
 uint64_t geometryEpoch();
 void touchGeometry();
 /// While one lives, this thread's touches leave the epoch alone (a helper working out bounds for

@@ -276,11 +276,12 @@ TEST_P(Index, PictureInTwoPartsEqualsOnePainting) {
     EXPECT_EQ(scheme::DC().CurDC, &dc) << "the context is left as it was";
 }
 
-// Large lists are indexed on a second thread while they load. What comes of it must be the index
-// a finished list gets, and a list that fails to load must fail as it does on one thread.
+// Large lists get their bounds worked out and their index built on a second thread while they load.
+// What comes of it must be the index a finished list gets and the bounds and messages of a load on
+// one thread, and a list that fails to load must fail as it does on one thread.
 TEST_P(Index, IndexBuiltWhileLoadingIsTheIndexBuiltAfter) {
     indexed.PrepareDraw(dc);  // its fragments and font, as while it loaded
-    dc.selectFont(scheme::DC().SchemeFont);  // block texts measure in it
+    dc.selectFont(scheme::DC().SchemeFont);   // block texts measure in it
     platform::Mapping zoomed = dc.mapping();  // and texts through the mapping of the last paint
     zoomed.windowExtX = zoomed.windowExtY = 100;
     zoomed.viewportExtX = zoomed.viewportExtY = 250;
@@ -354,7 +355,8 @@ TEST_P(Index, IndexBuiltWhileLoadingIsTheIndexBuiltAfter) {
             ASSERT_EQ(a.Items[i]->rect(), b.Items[i]->rect()) << "object " << i;
             const scheme::ObjectExtent& p = ea.extent(i);
             const scheme::ObjectExtent& q = eb.extent(i);
-            ASSERT_TRUE(p.known == q.known && p.view == q.view && p.hit == q.hit && p.ink == q.ink && p.link == q.link)
+            ASSERT_TRUE(p.known == q.known && p.view == q.view && p.hit == q.hit && p.ink == q.ink &&
+                        p.link == q.link)
                 << "object " << i;
         }
     };
@@ -366,7 +368,8 @@ TEST_P(Index, IndexBuiltWhileLoadingIsTheIndexBuiltAfter) {
         int changed = 0;
         for (const auto& o : list->Items) {
             auto copy = stream::CreateCopyAs(*o);
-            if (auto* b = dynamic_cast<blocks::TBlock*>(copy.get()); b && ++changed % 7 == 0) b->FragmentNo = 400 + changed % 50;
+            if (auto* b = dynamic_cast<blocks::TBlock*>(copy.get()); b && ++changed % 7 == 0)
+                b->FragmentNo = 400 + changed % 50;
             missing.Items.push_back(std::move(copy));
         }
         stream::TacObjStream w;
