@@ -87,6 +87,7 @@ void TShemList::loadIndexing(stream::TacObjStream& s, size_t n, const RunBeside&
     // Published in batches and kept on cache lines of their own: the two threads would otherwise
     // pass the same lines back and forth for every object.
     constexpr size_t kBatch = 512;
+    constexpr size_t kAhead = 8;
     alignas(64) std::atomic<size_t> loaded{0};
     alignas(64) std::atomic<bool> failed{false};
     std::exception_ptr error;
@@ -120,6 +121,13 @@ void TShemList::loadIndexing(stream::TacObjStream& s, size_t n, const RunBeside&
             }
             idle = 0;
             for (; done < ready; ++done) {
+                // The objects were just written on the loading thread's core: ask for the next
+                // ones early, so that their transfer overlaps the work on this one.
+                if (done + kAhead < ready) {
+                    const auto* next = reinterpret_cast<const char*>(slots[done + kAhead].get());
+                    __builtin_prefetch(next);
+                    __builtin_prefetch(next + 64);
+                }
                 TShemObject& o = *slots[done];
                 if (boundsBeside && boundsDone == done) {
                     try {
