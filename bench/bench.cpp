@@ -161,8 +161,8 @@ void BM_LoadPhase(benchmark::State& state) {
 void BM_LoadRef_ReadBytes(benchmark::State& state) {
     const Scheme& s = scheme(objectsOf(state), layoutOf(state));
     for (auto _ : state) {
-        auto bytes = stream::readWholeFile(s.gen.schemePath);
-        benchmark::DoNotOptimize(bytes.data());
+        auto bytes = stream::readFileBytes(s.gen.schemePath);  // as a scheme is read
+        benchmark::DoNotOptimize(bytes.data.get());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.fileSize));
 }

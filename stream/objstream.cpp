@@ -73,33 +73,46 @@ std::unique_ptr<TacStreamable> CreateCopy(const TacStreamable& source) {
     return copy;
 }
 
-std::vector<uint8_t> readWholeFile(const std::string& path) {
+FileBytes readFileBytes(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) throw EFileError("Cannot open file \"" + path + "\". " + std::strerror(errno));
     const auto tooLarge = [&] {
         std::fclose(f);
         return EFileError("File \"" + path + "\" is too large");
     };
-    // The size the file says it has is read in one go; a file that turns out longer (it grows
-    // while we read, or tells no size) continues chunk by chunk.
-    std::vector<uint8_t> data;
+    // The buffer is not zeroed first: every byte of it that counts is read into. It is as large
+    // as the file says it is; a file that turns out longer (it grows while we read, or tells no
+    // size) is read on into a buffer twice as large each time, up to the limit.
+    FileBytes out;
+    size_t capacity = size_t{1} << 16;
     struct stat st {};
     if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
         if (static_cast<uint64_t>(st.st_size) > limits::kMaxFileSize) throw tooLarge();
-        data.resize(static_cast<size_t>(st.st_size));
-        data.resize(std::fread(data.data(), 1, data.size(), f));
+        capacity = static_cast<size_t>(st.st_size);
     }
-    uint8_t chunk[1 << 16];
+    out.data = std::make_unique_for_overwrite<uint8_t[]>(capacity);
     for (;;) {
-        const size_t n = std::fread(chunk, 1, sizeof chunk, f);
-        if (n == 0) break;
-        if (data.size() + n > limits::kMaxFileSize) throw tooLarge();
-        data.insert(data.end(), chunk, chunk + n);
+        out.size += std::fread(out.data.get() + out.size, 1, capacity - out.size, f);
+        if (out.size < capacity) break;  // the end, or an error
+        // Full: a byte more tells whether the file goes on (it usually ends here).
+        uint8_t next;
+        if (std::fread(&next, 1, 1, f) == 0) break;
+        if (out.size >= limits::kMaxFileSize) throw tooLarge();
+        capacity = std::min<size_t>(capacity * 2, limits::kMaxFileSize);
+        auto grown = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+        std::memcpy(grown.get(), out.data.get(), out.size);
+        grown[out.size++] = next;
+        out.data = std::move(grown);
     }
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
     if (failed) throw EFileError("Cannot read file \"" + path + "\"");
-    return data;
+    return out;
+}
+
+std::vector<uint8_t> readWholeFile(const std::string& path) {
+    const FileBytes f = readFileBytes(path);
+    return {f.data.get(), f.data.get() + f.size};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -122,8 +135,14 @@ void TacObjStream::OpenRead() {
     m_readClasses.clear();
     OpenStream(Mode::Read);
     m_mode = Mode::Read;
-    m_readAt = m_data.data();
-    m_readEnd = m_data.data() + m_data.size();
+    if (m_file.data) {
+        m_readBegin = m_file.data.get();
+        m_readEnd = m_readBegin + m_file.size;
+    } else {
+        m_readBegin = m_data.data();
+        m_readEnd = m_readBegin + m_data.size();
+    }
+    m_readAt = m_readBegin;
     m_depth = 0;
 
     uint8_t sig[kSignatureSize];
@@ -135,8 +154,9 @@ void TacObjStream::OpenRead() {
 
     const int32_t tableOffset =
         static_cast<int32_t>(uint32_t{sig[12]} | (uint32_t{sig[13]} << 8) | (uint32_t{sig[14]} << 16) | (uint32_t{sig[15]} << 24));
-    if (tableOffset < 0 || static_cast<size_t>(tableOffset) > m_data.size()) raise(EReadError());
-    m_readAt = m_data.data() + tableOffset;
+    if (tableOffset < 0 || static_cast<size_t>(tableOffset) > static_cast<size_t>(m_readEnd - m_readBegin))
+        raise(EReadError());
+    m_readAt = m_readBegin + tableOffset;
     const int32_t count = readI32();
     // Each entry takes at least 5 bytes (a length byte and the index).
     if (count < 0 || count > limits::kMaxClasses || static_cast<size_t>(count) > remaining() / 5)
@@ -186,7 +206,7 @@ void TacObjStream::Close() {
         WriteHeader();
     }
     m_mode = Mode::Closed;
-    m_readAt = m_readEnd = nullptr;
+    m_readBegin = m_readAt = m_readEnd = nullptr;
     CloseStream();
     m_readClasses.clear();
 }
@@ -366,7 +386,7 @@ void TacFileObjStream::OpenStream(Mode mode) {
     m_openedFor = mode;
     if (m_fileName.empty()) return TacObjStream::OpenStream(mode);  // in memory only
     if (mode == Mode::Read) {
-        if (!m_haveBytes) m_data = readWholeFile(m_fileName);
+        if (!m_haveBytes) m_file = readFileBytes(m_fileName);
         return;
     }
     std::FILE* f = std::fopen(m_fileName.c_str(), "wb");
@@ -388,6 +408,7 @@ void TacFileObjStream::CloseStream() {
         if (!ok) throw EWriteError();
     }
     m_openedFor = Mode::Closed;
+    m_file = {};
     m_data.clear();
     m_data.shrink_to_fit();
     m_haveBytes = false;

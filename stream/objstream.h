@@ -20,6 +20,12 @@ namespace stream {
 
 class TacObjStream;
 
+/// A file's bytes in memory.
+struct FileBytes {
+    std::unique_ptr<uint8_t[]> data;
+    size_t size = 0;
+};
+
 /// Static description of a stored class: its name (as files store it) and its parent.
 struct ClassInfo {
     const char* name;
@@ -182,9 +188,10 @@ public:
         return m_mode == Mode::Read ? static_cast<size_t>(m_readEnd - m_readAt) : m_data.size() - m_pos;
     }
     [[nodiscard]] size_t position() const {
-        return m_mode == Mode::Read ? static_cast<size_t>(m_readAt - m_data.data()) : m_pos;
+        return m_mode == Mode::Read ? static_cast<size_t>(m_readAt - m_readBegin) : m_pos;
     }
-    /// The written bytes (write mode), or the file's bytes (read mode).
+    /// The written bytes (write mode), or those given by setBytes (a file opened for reading
+    /// keeps its bytes elsewhere).
     [[nodiscard]] const std::vector<uint8_t>& bytes() const { return m_data; }
     /// Reads from these bytes instead of the underlying file (kept until Close).
     void setBytes(std::vector<uint8_t> bytes) { m_data = std::move(bytes); m_haveBytes = true; }
@@ -206,7 +213,10 @@ protected:
 
     std::vector<uint8_t> m_data;
     size_t m_pos = 0;  // write position
-    // Read mode: the next byte to read and the end of m_data (null otherwise).
+    // The bytes of a file opened for reading (m_data holds those given by setBytes).
+    FileBytes m_file;
+    // Read mode: the first byte, the next byte to read and the end of what is read (null otherwise).
+    const uint8_t* m_readBegin = nullptr;
     const uint8_t* m_readAt = nullptr;
     const uint8_t* m_readEnd = nullptr;
     bool m_haveBytes = false;
@@ -260,6 +270,8 @@ private:
 };
 
 /// Reads a whole file into memory, refusing files larger than kMaxFileSize. Throws EFileError.
+FileBytes readFileBytes(const std::string& path);
+/// The same, as a vector.
 std::vector<uint8_t> readWholeFile(const std::string& path);
 
 }  // namespace stream

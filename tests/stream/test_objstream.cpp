@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <thread>
+
+#include <sys/stat.h>
 
 #include "scheme/document.h"
 #include "support/fixtures.h"
@@ -278,4 +281,53 @@ TEST_F(ObjStream, BoundedValuesAcceptTheirLimitsAndRefuseBeyond) {
         readBack([v](auto& w) { w.writeF64(v); },
                  [](auto& r) { EXPECT_THROW((void)r.readBoundedF64(kAngle, "angle"), stream::EacObjStreamInvalid); });
     }
+}
+
+// A file is read whole whatever its size says: an ordinary file, an empty one, and a pipe, which
+// tells no size and brings more than the first buffer holds. A file stream reads what it read.
+TEST_F(ObjStream, FilesAreReadWholeWhateverTheirSizeSays) {
+    const fixtures::TempDir dir;
+    const auto pattern = [](size_t n) {
+        std::vector<uint8_t> b(n);
+        for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(i * 7 + i / 251);
+        return b;
+    };
+    for (const size_t n : {size_t{0}, size_t{1}, size_t{200000}}) {
+        const std::vector<uint8_t> bytes = pattern(n);
+        fixtures::writeBytes(dir.file("f.bin"), bytes);
+        const stream::FileBytes f = stream::readFileBytes(dir.file("f.bin"));
+        ASSERT_EQ(f.size, n);
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), f.data.get())) << n;
+    }
+
+    const std::string fifo = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::vector<uint8_t> piped = pattern(300000);  // four times the first buffer and more
+    std::thread writer([&] {
+        std::FILE* w = std::fopen(fifo.c_str(), "wb");
+        if (!w) return;
+        for (size_t at = 0; at < piped.size(); at += 4096)
+            std::fwrite(piped.data() + at, 1, std::min<size_t>(4096, piped.size() - at), w);
+        std::fclose(w);
+    });
+    const stream::FileBytes f = stream::readFileBytes(fifo);
+    writer.join();
+    ASSERT_EQ(f.size, piped.size());
+    EXPECT_TRUE(std::equal(piped.begin(), piped.end(), f.data.get()));
+
+    EXPECT_THROW(stream::readFileBytes(dir.file("missing.bin")), stream::EFileError);
+
+    stream::TacObjStream w;
+    w.OpenWrite();
+    scheme::TPart part(5, 1, 2, "first");
+    w.WriteObject(&part);
+    w.Close();
+    fixtures::writeBytes(dir.file("parts.bin"), w.bytes());
+    stream::TacFileObjStream r(dir.file("parts.bin"));
+    r.OpenRead();
+    EXPECT_EQ(r.position(), TacObjStream::kSignatureSize);
+    const auto loaded = r.ReadObjectAs<scheme::TPart>();
+    EXPECT_EQ(loaded->Name, "first");
+    EXPECT_EQ(r.position() + r.remaining(), w.bytes().size());  // up to the class table's end
+    r.Close();
 }
