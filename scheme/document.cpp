@@ -73,6 +73,7 @@ void TShemList::Load(stream::TacObjStream& s) {
     const size_t n = s.readCount(4 + 2);  // a class index and at least the flag word
     Items.reserve(n);
     if (t_loadHelper && n >= kIndexMinItems) return loadIndexing(s, n, *t_loadHelper);
+    const objectheap::BlockScope together;
     for (size_t i = 0; i < n; ++i) Items.push_back(s.ReadObjectAs<TShemObject>());
 }
 
@@ -158,6 +159,7 @@ void TShemList::loadIndexing(stream::TacObjStream& s, size_t n, const RunBeside&
     const auto reading = [&] {
         std::optional<BoundsLaterScope> later;
         if (boundsBeside) later.emplace();
+        const objectheap::BlockScope together;
         try {
             for (size_t i = 0; i < n; ++i) {
                 Items.push_back(s.ReadObjectAs<TShemObject>());

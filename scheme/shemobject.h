@@ -2,10 +2,13 @@
 // The base of every object on a scheme: draw on screen, draw for print, bounds, hit test, marks,
 // moving, electrical connectivity and section numbers.
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "scheme/drawcontext.h"
+#include "scheme/objectheap.h"
 #include "stream/objstream.h"
 
 namespace scheme {
@@ -54,6 +57,11 @@ public:
     uint16_t flags = 0;
 
     ~TShemObject() override;
+
+    // Objects of a list that loads lie together (objectheap.h).
+    static void* operator new(std::size_t size) { return objectheap::allocate(size); }
+    static void operator delete(void* p) noexcept { objectheap::release(p); }
+    static void* operator new(std::size_t, std::align_val_t) = delete;
 
     void AssignTo(stream::TacStreamable& dest) const override;
     void Store(stream::TacObjStream& s) const override;

@@ -430,10 +430,12 @@ TEST_P(Index, IndexBuiltWhileLoadingIsTheIndexBuiltAfter) {
             return "loaded";
         };
         runs = 0;
+        const size_t blocks = scheme::objectheap::blocksInUse();
         const std::string plainError = load(false, twoThreads);
         EXPECT_NE(plainError, "loaded");
         EXPECT_EQ(load(true, twoThreads), plainError);
         EXPECT_EQ(runs, 1);
+        EXPECT_EQ(scheme::objectheap::blocksInUse(), blocks);  // the objects loaded so far all gone
     }
 }
 
