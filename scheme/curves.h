@@ -23,6 +23,7 @@ public:
     [[nodiscard]] bool IsVisible() const override;
     void Print() override;
     void CalcBounds() override;
+    [[nodiscard]] bool BoundsOwnOnly() const override { return true; }
     void GetRect(Rect& r) const override { r = Bounds; }
     void GetOrigin(Point& p) const override { p = centre(); }
     bool ContainsPoint(Point p) const override;
@@ -65,6 +66,7 @@ public:
     [[nodiscard]] bool IsVisible() const override;
     void Print() override;
     void CalcBounds() override;
+    [[nodiscard]] bool BoundsOwnOnly() const override { return true; }
     void GetRect(Rect& r) const override;
     void GetOrigin(Point& p) const override;
     ColorRef SetColor(ColorRef color) override;

@@ -91,6 +91,8 @@ void TShemList::loadIndexing(stream::TacObjStream& s, size_t n, const RunBeside&
     constexpr size_t kAhead = 8;
     alignas(64) std::atomic<size_t> loaded{0};
     alignas(64) std::atomic<bool> failed{false};
+    // How far the helper has come, for this thread to see when it falls behind.
+    alignas(64) std::atomic<size_t> helped{0};
     std::exception_ptr error;
     std::unique_ptr<SpatialIndex> index;
     size_t boundsDone = 0;  // objects up to which the helper worked bounds out
@@ -98,6 +100,9 @@ void TShemList::loadIndexing(stream::TacObjStream& s, size_t n, const RunBeside&
     const DrawContext context = DC();
     const std::unique_ptr<platform::Dc> twin = context.CurDC ? context.CurDC->measuringTwin() : nullptr;
     const bool boundsBeside = !context.CurDC || twin;
+    // Objects whose bounds this thread worked out after all (it was ahead of the helper and their
+    // bounds need nothing but themselves).
+    std::vector<uint8_t> boundsHere(boundsBeside ? n : 0);
     const auto indexing = [&] {
         const DrawScope keep;
         DC() = context;
@@ -132,7 +137,7 @@ void TShemList::loadIndexing(stream::TacObjStream& s, size_t n, const RunBeside&
                 TShemObject& o = *slots[done];
                 if (boundsBeside && boundsDone == done) {
                     try {
-                        if (o.BoundsCanWait()) o.CalcBounds();
+                        if (o.BoundsCanWait() && !boundsHere[done]) o.CalcBounds();
                         ++boundsDone;
                     } catch (...) {
                         // left to the loading thread, from this object on
@@ -146,6 +151,7 @@ void TShemList::loadIndexing(stream::TacObjStream& s, size_t n, const RunBeside&
                     }
                 }
             }
+            helped.store(done, std::memory_order_relaxed);
         }
         if (done == n && built) {
             try {
@@ -161,8 +167,16 @@ void TShemList::loadIndexing(stream::TacObjStream& s, size_t n, const RunBeside&
         if (boundsBeside) later.emplace();
         const objectheap::BlockScope together;
         try {
+            bool ownHere = false;
             for (size_t i = 0; i < n; ++i) {
+                if (later && i % kBatch == 0) {
+                    // More than two batches ahead of the helper: this batch's objects whose
+                    // bounds need nothing but themselves work them out here.
+                    ownHere = i > helped.load(std::memory_order_relaxed) + 2 * kBatch;
+                    later->ownHere(ownHere);
+                }
                 Items.push_back(s.ReadObjectAs<TShemObject>());
+                if (ownHere && Items.back()->BoundsOwnOnly()) boundsHere[i] = 1;
                 if ((i + 1) % kBatch == 0) loaded.store(i + 1, std::memory_order_release);
             }
             loaded.store(n, std::memory_order_release);
@@ -183,7 +197,7 @@ void TShemList::loadIndexing(stream::TacObjStream& s, size_t n, const RunBeside&
     // Bounds the helper could not work out (it never fails but for want of memory).
     if (boundsBeside)
         for (size_t i = boundsDone; i < n; ++i)
-            if (Items[i]->BoundsCanWait()) Items[i]->CalcBounds();
+            if (Items[i]->BoundsCanWait() && !boundsHere[i]) Items[i]->CalcBounds();
     touchGeometry();
     if (index) {
         index->bind(Items);

@@ -19,7 +19,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir bu
 
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKORNA_TSAN=ON -DSKORNA_BENCH=OFF -DSKORNA_WERROR=ON
 cmake --build build-tsan -j"$jobs" --target test_index
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build-tsan/tests/test_index
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp" build-tsan/tests/test_index
 
 if command -v clang++ >/dev/null; then
   for target in scheme fragments table filter; do

@@ -362,6 +362,26 @@ TEST_P(Index, IndexBuiltWhileLoadingIsTheIndexBuiltAfter) {
     };
     sameBounds(*list, *plainly(nullptr));
 
+    // A helper that only starts once every object is loaded: this thread, ever further ahead of
+    // it, works out the bounds of texts, arcs and curves itself from the third batch on, and the
+    // helper the others. The bounds and the index are still those of one thread.
+    {
+        const scheme::TShemList::RunBeside late = [](const std::function<void()>& beside,
+                                                     const std::function<void()>& own) {
+            own();
+            std::thread helper(beside);
+            helper.join();
+        };
+        scheme::TShemFileObjStream s(gen.schemePath, "");
+        s.OpenRead();
+        const scheme::TShemList::LoadHelperScope helper(late);
+        const auto lateList = s.ReadObjectAs<TShemList>();
+        ASSERT_NE(lateList->currentIndex(), nullptr);
+        sameBounds(*lateList, *plainly(nullptr));
+        for (size_t i = 0; i < after.size(); ++i)
+            ASSERT_EQ(lateList->currentIndex()->extent(i).ink, after.extent(i).ink) << "object " << i;
+    }
+
     // Blocks whose fragment is missing report it while they load, in list order, helped or not.
     {
         scheme::TShemList missing;
