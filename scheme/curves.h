@@ -9,7 +9,7 @@
 
 namespace scheme {
 
-class TShemArc : public TShemRect {
+class TShemArc final : public TShemRect {
     SKORNA_STREAMABLE(TShemArc, TShemRect)
 public:
     double StartAngle = 0;  ///< radians, counter-clockwise on screen
@@ -48,7 +48,7 @@ struct TBPItem {
     int32_t Y = 0;
 };
 
-class TShemBern : public TShemObject {
+class TShemBern final : public TShemObject {
     SKORNA_STREAMABLE(TShemBern, TShemObject)
 public:
     static constexpr int kMaxControlPoints = 10;

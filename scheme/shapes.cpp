@@ -82,15 +82,22 @@ void TShemLine::drawWith(ColorRef color, int32_t width) {
 
 void TShemLine::Draw() { drawWith(Color, PenWidth + DC().ExtraLineWidth); }
 
-bool TShemLine::IsVisible() const { return TShemObject::IsVisible() && rect().intersects(DC().ViewRect); }
+bool TShemLine::IsVisible() const {
+    return TShemObject::IsVisible() && box().intersects(DC().ViewRect);
+}
 
 void TShemLine::Print() {
     if (IsVisible()) drawWith(PrintColor(Color), PenWidth + DC().ExtraLineWidth);
 }
 
+// The bounds, worked out where they are used: lines are the most numerous objects, and a
+// rectangle passed back through memory costs more than working it out.
+Rect TShemLine::box() const {
+    return unite(SegmentBox(P1, P2, PenWidth), Rect{P1.x - 5, P1.y - 5, P1.x + 5, P1.y + 5});
+}
+
 void TShemLine::GetRect(Rect& r) const {
-    const Rect box = SegmentBox(P1, P2, PenWidth);
-    r = unite(box, Rect{P1.x - 5, P1.y - 5, P1.x + 5, P1.y + 5});
+    r = box();
 }
 
 ColorRef TShemLine::SetColor(ColorRef color) { return std::exchange(Color, color); }
@@ -134,7 +141,7 @@ bool TShemLine::IsConnectedTo(TShemObject& other) {
 
 void TShemLine::GetExtent(ObjectExtent& e) const {
     e.known = ObjectExtent::kView | ObjectExtent::kHit | ObjectExtent::kInk | ObjectExtent::kLink;
-    e.view = rect();
+    e.view = box();
     e.hit = GrownBox(P1, P2, 2);  // NearSegment's tolerance
     // The bounds leave out a thin straight line's length (a box without area does not count in
     // them), but the line draws all of it.

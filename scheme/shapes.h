@@ -5,7 +5,7 @@
 
 namespace scheme {
 
-class TShemLine : public TShemObject {
+class TShemLine final : public TShemObject {
     SKORNA_STREAMABLE(TShemLine, TShemObject)
 public:
     Point P1{}, P2{};
@@ -36,6 +36,7 @@ public:
     void GetExtent(ObjectExtent& e) const override;
 
 private:
+    [[nodiscard]] Rect box() const;
     void drawWith(ColorRef color, int32_t width);
 };
 
@@ -67,7 +68,7 @@ public:
     void GetExtent(ObjectExtent& e) const override;
 };
 
-class TShemText : public TShemObject {
+class TShemText final : public TShemObject {
     SKORNA_STREAMABLE(TShemText, TShemObject)
 public:
     std::string Text;  ///< Windows-1251, at most 255 bytes
