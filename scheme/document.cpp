@@ -103,7 +103,29 @@ void TShemList::loadIndexing(stream::TacObjStream& s, size_t n, const RunBeside&
     // Objects whose bounds this thread worked out after all (it was ahead of the helper and their
     // bounds need nothing but themselves).
     std::vector<uint8_t> boundsHere(boundsBeside ? n : 0);
+    // Once every object is in, the grid is laid out by both threads: the helper sets it up, and
+    // the first half of the objects is counted and then placed by whichever thread claims it
+    // first (the helper takes the second half). This thread only waits for the helper while the
+    // helper is known to be running, and nobody waits for a half that nobody claimed.
+    enum : int { kNotYet, kCounting, kPlacing, kOver };
+    enum : int { kFree, kClaimedHere, kClaimedBeside };
+    alignas(64) std::atomic<int> stage{kNotYet};
+    alignas(64) std::atomic<bool> helperRunning{false};
+    std::atomic<int> countClaim{kFree}, placeClaim{kFree};
+    std::atomic<bool> countedHere{false}, placedHere{false};
+    SpatialIndex* layingOut = nullptr;
+    const auto pause = [](unsigned& idle) {
+        if (++idle > 256) std::this_thread::yield();
+    };
+    // The first half on the helper unless this thread claimed it, in which case its end is awaited.
+    const auto firstHalfBeside = [&](std::atomic<int>& claim, const std::atomic<bool>& doneHere, auto work) {
+        int free = kFree;
+        if (claim.compare_exchange_strong(free, kClaimedBeside)) return work();
+        unsigned idle = 0;
+        while (!doneHere.load(std::memory_order_acquire)) pause(idle);
+    };
     const auto indexing = [&] {
+        helperRunning.store(true, std::memory_order_release);
         const DrawScope keep;
         DC() = context;
         DC().CurDC = twin.get();
@@ -155,12 +177,23 @@ void TShemList::loadIndexing(stream::TacObjStream& s, size_t n, const RunBeside&
         }
         if (done == n && built) {
             try {
-                built->layOut();
+                if (built->beginLayOut(2)) {
+                    layingOut = built.get();
+                    stage.store(kCounting, std::memory_order_release);
+                    built->countPart(1);
+                    firstHalfBeside(countClaim, countedHere, [&] { built->countPart(0); });
+                    built->placeParts();
+                    stage.store(kPlacing, std::memory_order_release);
+                    built->placePart(1);
+                    firstHalfBeside(placeClaim, placedHere, [&] { built->placePart(0); });
+                    built->endLayOut();
+                }
                 index = std::move(built);
             } catch (const std::bad_alloc&) {
                 // memory ran out: the list indexes itself when first asked
             }
         }
+        stage.store(kOver, std::memory_order_release);
     };
     const auto reading = [&] {
         std::optional<BoundsLaterScope> later;
@@ -183,6 +216,23 @@ void TShemList::loadIndexing(stream::TacObjStream& s, size_t n, const RunBeside&
         } catch (...) {
             error = std::current_exception();
             failed.store(true, std::memory_order_release);
+            return;
+        }
+        // Half the grid's layout, if the helper is there to share it.
+        if (!helperRunning.load(std::memory_order_acquire)) return;
+        unsigned idle = 0;
+        int now = kNotYet;
+        while ((now = stage.load(std::memory_order_acquire)) == kNotYet) pause(idle);
+        int free = kFree;
+        if (now == kCounting && countClaim.compare_exchange_strong(free, kClaimedHere)) {
+            layingOut->countPart(0);
+            countedHere.store(true, std::memory_order_release);
+        }
+        while ((now = stage.load(std::memory_order_acquire)) == kCounting) pause(idle);
+        free = kFree;
+        if (now == kPlacing && placeClaim.compare_exchange_strong(free, kClaimedHere)) {
+            layingOut->placePart(0);
+            placedHere.store(true, std::memory_order_release);
         }
     };
     {

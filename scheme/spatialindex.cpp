@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "scheme/geometry.h"
 
@@ -60,10 +61,19 @@ void SpatialIndex::add(const TShemObject& object) {
 }
 
 void SpatialIndex::layOut() {
+    if (!beginLayOut(1)) return;
+    countPart(0);
+    placeParts();
+    placePart(0);
+    endLayOut();
+}
+
+bool SpatialIndex::beginLayOut(size_t parts) {
     const size_t n = m_extents.size();
     m_stamp.assign(n, 0);
+    m_parts.clear();
     const Box all = m_all;
-    if (all.l > all.r) return;  // nothing with a place
+    if (all.l > all.r) return false;  // nothing with a place
 
     // About one cell per object over the area the objects take; cells are a power of two units
     // wide, so that finding a cell is a shift.
@@ -82,43 +92,87 @@ void SpatialIndex::layOut() {
         m_ny = ((all.b - all.t) >> m_shift) + 1;
     }
 
-    // Counting pass, then filling pass (compressed rows: each cell's entries follow the last's).
-    // An object's cells are worked out in each pass again: a few shifts cost less than keeping them.
-    struct Cells {
-        int32_t x0, y0, x1, y1;
-    };
-    const auto cellsOf = [this](const Envelope& env) {
-        return Cells{
-            static_cast<int32_t>((env.l - m_x0) >> m_shift), static_cast<int32_t>((env.t - m_y0) >> m_shift),
-            static_cast<int32_t>((env.r - m_x0) >> m_shift), static_cast<int32_t>((env.b - m_y0) >> m_shift)};
-    };
-    const auto large = [](const Cells& c) {
-        return int64_t{c.x1 - c.x0 + 1} * (c.y1 - c.y0 + 1) > kMaxCellsPerObject;
-    };
-    std::vector<uint32_t> counts(static_cast<size_t>(m_nx * m_ny) + 1, 0);
-    for (size_t i = 0; i < n; ++i) {
+    // Each part: a run of objects in list order, with a count per cell.
+    parts = std::max<size_t>(1, parts);
+    m_parts.resize(parts);
+    for (size_t k = 0; k < parts; ++k) {
+        m_parts[k].begin = n * k / parts;
+        m_parts[k].end = n * (k + 1) / parts;
+        m_parts[k].cells.assign(static_cast<size_t>(m_nx * m_ny), 0);
+    }
+    return true;
+}
+
+// An object's cells are worked out in the counting and the placing pass again: a few shifts cost
+// less than keeping them.
+SpatialIndex::Cells SpatialIndex::cellsOf(const Envelope& env) const {
+    return Cells{
+        static_cast<int32_t>((env.l - m_x0) >> m_shift), static_cast<int32_t>((env.t - m_y0) >> m_shift),
+        static_cast<int32_t>((env.r - m_x0) >> m_shift), static_cast<int32_t>((env.b - m_y0) >> m_shift)};
+}
+
+bool SpatialIndex::isLarge(const Cells& c) {
+    return int64_t{c.x1 - c.x0 + 1} * (c.y1 - c.y0 + 1) > kMaxCellsPerObject;
+}
+
+void SpatialIndex::countPart(size_t k) noexcept {
+    Part& part = m_parts[k];
+    uint32_t* const counts = part.cells.data();
+    const int64_t nx = m_nx;
+    for (size_t i = part.begin; i < part.end; ++i) {
         const Envelope& env = m_envelope[i];
         if (env.l > env.r) continue;  // out of the grid
         const Cells c = cellsOf(env);
-        if (large(c)) {
-            m_large.push_back(static_cast<uint32_t>(i));
+        if (isLarge(c)) {
+            ++part.large;
             continue;
         }
         for (int32_t cy = c.y0; cy <= c.y1; ++cy)
-            for (int32_t cx = c.x0; cx <= c.x1; ++cx) ++counts[static_cast<size_t>(cy * m_nx + cx) + 1];
+            for (int32_t cx = c.x0; cx <= c.x1; ++cx) ++counts[static_cast<size_t>(cy * nx + cx)];
     }
-    for (size_t c = 1; c < counts.size(); ++c) counts[c] += counts[c - 1];
-    m_cellStart = counts;
-    m_entries.resize(counts.back());
-    for (size_t i = 0; i < n; ++i) {
+}
+
+void SpatialIndex::placeParts() {
+    // Compressed rows: each cell's entries follow the last cell's, and within a cell the parts'
+    // entries follow one another in list order. Each part's counts become where its next entry
+    // in the cell goes.
+    const size_t cells = static_cast<size_t>(m_nx * m_ny);
+    m_cellStart.resize(cells + 1);
+    uint32_t total = 0;
+    for (size_t c = 0; c < cells; ++c) {
+        m_cellStart[c] = total;
+        for (Part& part : m_parts) total += std::exchange(part.cells[c], total);
+    }
+    m_cellStart[cells] = total;
+    m_entries.resize(total);
+    // The objects too large for the grid likewise, each part's after the last part's.
+    size_t large = 0;
+    for (Part& part : m_parts) large += std::exchange(part.large, large);
+    m_large.resize(large);
+}
+
+void SpatialIndex::placePart(size_t k) noexcept {
+    Part& part = m_parts[k];
+    uint32_t* const next = part.cells.data();
+    uint32_t* const entries = m_entries.data();
+    const int64_t nx = m_nx;
+    size_t large = part.large;
+    for (size_t i = part.begin; i < part.end; ++i) {
         const Envelope& env = m_envelope[i];
         if (env.l > env.r) continue;
         const Cells c = cellsOf(env);
-        if (large(c)) continue;
+        if (isLarge(c)) {
+            m_large[large++] = static_cast<uint32_t>(i);
+            continue;
+        }
         for (int32_t cy = c.y0; cy <= c.y1; ++cy)
             for (int32_t cx = c.x0; cx <= c.x1; ++cx)
-                m_entries[counts[static_cast<size_t>(cy * m_nx + cx)]++] = static_cast<uint32_t>(i);
+                entries[next[static_cast<size_t>(cy * nx + cx)]++] = static_cast<uint32_t>(i);
     }
+}
+
+void SpatialIndex::endLayOut() {
+    m_parts.clear();
 }
 
 void SpatialIndex::bind(const Items& items) {

@@ -26,6 +26,14 @@ public:
     void add(const TShemObject& object);
     /// Lays out the grid over the objects added.
     void layOut();
+    /// The same in steps, so that two threads can share the work: beginLayOut splits the
+    /// objects into runs (false: nothing has a place, nothing more to do), countPart for every
+    /// run (at once, on any threads), placeParts, placePart for every run (at once), endLayOut.
+    bool beginLayOut(size_t parts);
+    void countPart(size_t k) noexcept;
+    void placeParts();
+    void placePart(size_t k) noexcept;
+    void endLayOut();
     /// Ties the index to the list and to the geometry and fragments as they are now; the list
     /// must hold exactly the objects added.
     void bind(const Items& items);
@@ -56,6 +64,16 @@ private:
     };
     template <class Accept>
     void collect(const Box& q, Accept accept, std::vector<uint32_t>& out);
+    // Each object's box over all its known aspects; l > r when it has none.
+    struct Envelope {
+        int32_t l, t, r, b;
+    };
+    // The cells a box covers.
+    struct Cells {
+        int32_t x0, y0, x1, y1;
+    };
+    [[nodiscard]] Cells cellsOf(const Envelope& env) const;
+    [[nodiscard]] static bool isLarge(const Cells& c);
     void nextStamp();
 
     const void* m_data = nullptr;
@@ -74,11 +92,16 @@ private:
     std::vector<uint32_t> m_entries;
     // Objects too large for the grid, looked at by every query that their box meets.
     std::vector<uint32_t> m_large;
-    // Each object's box over all its known aspects; l > r when it has none.
-    struct Envelope {
-        int32_t l, t, r, b;
-    };
     std::vector<Envelope> m_envelope;
+    // While the grid is laid out: runs of objects, each with a count per cell (then where its
+    // next entry in the cell goes) and of its objects too large for the grid (then where the
+    // first of them goes).
+    struct Part {
+        size_t begin = 0, end = 0;
+        std::vector<uint32_t> cells;
+        size_t large = 0;
+    };
+    std::vector<Part> m_parts;
     // Objects with an aspect the index knows nothing of, per aspect: always candidates.
     std::vector<uint32_t> m_unknownView, m_unknownHit, m_unknownInk, m_unknownLink;
     uint16_t m_maxInkChars = 0;

@@ -459,6 +459,51 @@ TEST_P(Index, IndexBuiltWhileLoadingIsTheIndexBuiltAfter) {
     }
 }
 
+// The grid laid out in two halves on two threads is the grid laid out at once: every query gives
+// the same candidates, also for objects too large for the grid in either half.
+TEST_P(Index, GridLaidOutInHalvesIsTheGridLaidOutAtOnce) {
+    auto& items = indexed.Objects.Items;
+    // Lines across the whole scheme: too large for the grid, on both sides of the halves' border.
+    for (const size_t at : {size_t{10}, items.size() / 2 - 1, items.size() / 2, items.size() - 1})
+        items.insert(
+            items.begin() + static_cast<std::ptrdiff_t>(at),
+            fixtures::line({gen.extent.left, gen.extent.top}, {gen.extent.right, gen.extent.bottom}));
+    indexed.Objects.InvalidateIndex();
+    scheme::SpatialIndex once(items);
+    scheme::SpatialIndex halves(items.size());
+    for (const auto& o : items) halves.add(*o);
+    ASSERT_TRUE(halves.beginLayOut(2));
+    std::thread other([&] { halves.countPart(0); });
+    halves.countPart(1);
+    other.join();
+    halves.placeParts();
+    other = std::thread([&] { halves.placePart(1); });
+    halves.placePart(0);
+    other.join();
+    halves.endLayOut();
+    halves.bind(items);
+
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int32_t> x(gen.extent.left - 50, gen.extent.right + 50);
+    std::uniform_int_distribution<int32_t> y(gen.extent.top - 50, gen.extent.bottom + 50);
+    std::uniform_int_distribution<int32_t> size(0, (gen.extent.right - gen.extent.left) / 8);
+    std::vector<uint32_t> got, want;
+    for (int k = 0; k < 500; ++k) {
+        const Point p{x(rng), y(rng)};
+        halves.hitCandidates(p, got);
+        once.hitCandidates(p, want);
+        ASSERT_EQ(got, want);
+        const Rect view{p.x, p.y, p.x + size(rng), p.y + size(rng)};
+        halves.visibleIn(view, got);
+        once.visibleIn(view, want);
+        ASSERT_EQ(got, want);
+        const size_t i = static_cast<size_t>(k) * 17 % items.size();
+        halves.linkCandidates(once.extent(i), got);
+        once.linkCandidates(once.extent(i), want);
+        ASSERT_EQ(got, want);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, Index, ::testing::Values(schemegen::Layout::Dense, schemegen::Layout::Sparse),
                          [](const auto& p) { return p.param == schemegen::Layout::Dense ? "Dense" : "Sparse"; });
 
