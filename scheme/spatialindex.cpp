@@ -10,8 +10,6 @@ namespace scheme {
 
 namespace {
 
-// An object covering more cells than this is kept apart and looked at by every query.
-constexpr int64_t kMaxCellsPerObject = 64;
 // Cells are never smaller than this many scheme units.
 constexpr int64_t kMinCell = 8;
 
@@ -105,16 +103,6 @@ bool SpatialIndex::beginLayOut(size_t parts) {
 
 // An object's cells are worked out in the counting and the placing pass again: a few shifts cost
 // less than keeping them.
-SpatialIndex::Cells SpatialIndex::cellsOf(const Envelope& env) const {
-    return Cells{
-        static_cast<int32_t>((env.l - m_x0) >> m_shift), static_cast<int32_t>((env.t - m_y0) >> m_shift),
-        static_cast<int32_t>((env.r - m_x0) >> m_shift), static_cast<int32_t>((env.b - m_y0) >> m_shift)};
-}
-
-bool SpatialIndex::isLarge(const Cells& c) {
-    return int64_t{c.x1 - c.x0 + 1} * (c.y1 - c.y0 + 1) > kMaxCellsPerObject;
-}
-
 void SpatialIndex::countPart(size_t k) noexcept {
     Part& part = m_parts[k];
     uint32_t* const counts = part.cells.data();

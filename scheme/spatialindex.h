@@ -72,8 +72,16 @@ private:
     struct Cells {
         int32_t x0, y0, x1, y1;
     };
-    [[nodiscard]] Cells cellsOf(const Envelope& env) const;
-    [[nodiscard]] static bool isLarge(const Cells& c);
+    [[nodiscard]] Cells cellsOf(const Envelope& env) const {
+        return Cells{
+            static_cast<int32_t>((env.l - m_x0) >> m_shift), static_cast<int32_t>((env.t - m_y0) >> m_shift),
+            static_cast<int32_t>((env.r - m_x0) >> m_shift), static_cast<int32_t>((env.b - m_y0) >> m_shift)};
+    }
+    // An object covering more cells than this is kept apart and looked at by every query.
+    static constexpr int64_t kMaxCellsPerObject = 64;
+    [[nodiscard]] static bool isLarge(const Cells& c) {
+        return int64_t{c.x1 - c.x0 + 1} * (c.y1 - c.y0 + 1) > kMaxCellsPerObject;
+    }
     void nextStamp();
 
     const void* m_data = nullptr;
