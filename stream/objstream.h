@@ -5,6 +5,7 @@
 // a process-wide registry. Files are read into memory whole and parsed from the buffer; every read
 // is bounds-checked, and the limits on what a file may make us allocate are in limits.h.
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -224,6 +225,16 @@ protected:
 private:
     template <class T>
     T readLe() {
+        using U = std::make_unsigned_t<T>;
+        if constexpr (std::endian::native == std::endian::little) {
+            // The common case: the value straight from the buffer, one load.
+            if (sizeof(T) - 1 < static_cast<size_t>(m_readEnd - m_readAt)) [[likely]] {
+                U u;
+                std::memcpy(&u, m_readAt, sizeof u);
+                m_readAt += sizeof u;
+                return static_cast<T>(u);
+            }
+        }
         uint8_t b[sizeof(T)];
         ReadBuf(b, sizeof(T));
         std::make_unsigned_t<T> u = 0;
