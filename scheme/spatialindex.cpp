@@ -68,7 +68,7 @@ void SpatialIndex::layOut() {
 
 bool SpatialIndex::beginLayOut(size_t parts) {
     const size_t n = m_extents.size();
-    m_stamp.assign(n, 0);
+    m_stamp.clear();  // made by the first query that needs it
     m_parts.clear();
     const Box all = m_all;
     if (all.l > all.r) return false;  // nothing with a place
@@ -96,7 +96,8 @@ bool SpatialIndex::beginLayOut(size_t parts) {
     for (size_t k = 0; k < parts; ++k) {
         m_parts[k].begin = n * k / parts;
         m_parts[k].end = n * (k + 1) / parts;
-        m_parts[k].cells.assign(static_cast<size_t>(m_nx * m_ny), 0);
+        // Not zeroed here: each part's own pass does that, on the thread that counts it.
+        m_parts[k].cells = std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(m_nx * m_ny));
     }
     return true;
 }
@@ -105,7 +106,8 @@ bool SpatialIndex::beginLayOut(size_t parts) {
 // less than keeping them.
 void SpatialIndex::countPart(size_t k) noexcept {
     Part& part = m_parts[k];
-    uint32_t* const counts = part.cells.data();
+    uint32_t* const counts = part.cells.get();
+    std::fill_n(counts, static_cast<size_t>(m_nx * m_ny), 0);
     const int64_t nx = m_nx;
     for (size_t i = part.begin; i < part.end; ++i) {
         const Envelope& env = m_envelope[i];
@@ -132,7 +134,7 @@ void SpatialIndex::placeParts() {
         for (Part& part : m_parts) total += std::exchange(part.cells[c], total);
     }
     m_cellStart[cells] = total;
-    m_entries.resize(total);
+    m_entries = std::make_unique_for_overwrite<uint32_t[]>(total);  // every entry is placed
     // The objects too large for the grid likewise, each part's after the last part's.
     size_t large = 0;
     for (Part& part : m_parts) large += std::exchange(part.large, large);
@@ -141,8 +143,8 @@ void SpatialIndex::placeParts() {
 
 void SpatialIndex::placePart(size_t k) noexcept {
     Part& part = m_parts[k];
-    uint32_t* const next = part.cells.data();
-    uint32_t* const entries = m_entries.data();
+    uint32_t* const next = part.cells.get();
+    uint32_t* const entries = m_entries.get();
     const int64_t nx = m_nx;
     size_t large = part.large;
     for (size_t i = part.begin; i < part.end; ++i) {
@@ -176,6 +178,10 @@ bool SpatialIndex::matches(const Items& items) const {
 }
 
 void SpatialIndex::nextStamp() {
+    if (m_stamp.size() != m_extents.size()) {
+        m_stamp.assign(m_extents.size(), 0);
+        m_stampValue = 0;
+    }
     if (++m_stampValue == 0) {
         std::fill(m_stamp.begin(), m_stamp.end(), 0);
         m_stampValue = 1;

@@ -97,7 +97,7 @@ private:
     int m_shift = 0;
     int64_t m_nx = 0, m_ny = 0;
     std::vector<uint32_t> m_cellStart;
-    std::vector<uint32_t> m_entries;
+    std::unique_ptr<uint32_t[]> m_entries;
     // Objects too large for the grid, looked at by every query that their box meets.
     std::vector<uint32_t> m_large;
     std::vector<Envelope> m_envelope;
@@ -106,7 +106,7 @@ private:
     // first of them goes).
     struct Part {
         size_t begin = 0, end = 0;
-        std::vector<uint32_t> cells;
+        std::unique_ptr<uint32_t[]> cells;
         size_t large = 0;
     };
     std::vector<Part> m_parts;
