@@ -75,9 +75,9 @@ TEST_F(ObjectHeap, BlocksGoBackWithTheirLastObject) {
 TEST_F(ObjectHeap, ListsGiveBackTheirBlocks) {
     std::vector<uint8_t> bytes;
     {
-        fixtures::SchemeSpec spec;
-        for (auto& o : make(3000)) spec.objects.push_back(std::move(o));
-        bytes = fixtures::schemeBytes(spec);
+        fixtures::SchemeSpec written;
+        for (auto& o : make(3000)) written.objects.push_back(std::move(o));
+        bytes = fixtures::schemeBytes(written);
     }
     for (const bool broken : {false, true}) {
         SCOPED_TRACE(broken ? "broken" : "whole");
