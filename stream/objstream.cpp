@@ -74,12 +74,10 @@ std::unique_ptr<TacStreamable> CreateCopy(const TacStreamable& source) {
 }
 
 FileBytes readFileBytes(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    std::FILE* const f = file.get();
     if (!f) throw EFileError("Cannot open file \"" + path + "\". " + std::strerror(errno));
-    const auto tooLarge = [&] {
-        std::fclose(f);
-        return EFileError("File \"" + path + "\" is too large");
-    };
+    const auto tooLarge = [&] { return EFileError("File \"" + path + "\" is too large"); };
     // The buffer is not zeroed first: every byte of it that counts is read into. It is as large
     // as the file says it is; a file that turns out longer (it grows while we read, or tells no
     // size) is read on into a buffer twice as large each time, up to the limit.
@@ -104,9 +102,7 @@ FileBytes readFileBytes(const std::string& path) {
         grown[out.size++] = next;
         out.data = std::move(grown);
     }
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) throw EFileError("Cannot read file \"" + path + "\"");
+    if (std::ferror(f) != 0) throw EFileError("Cannot read file \"" + path + "\"");
     return out;
 }
 
