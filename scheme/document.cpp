@@ -124,6 +124,13 @@ void TShemList::loadIndexing(stream::TacObjStream& s, size_t n, const RunBeside&
         unsigned idle = 0;
         while (!doneHere.load(std::memory_order_acquire)) pause(idle);
     };
+    // The first half on this thread, if the helper has not taken it.
+    const auto firstHalfHere = [&](std::atomic<int>& claim, std::atomic<bool>& doneHere, auto work) {
+        int free = kFree;
+        if (!claim.compare_exchange_strong(free, kClaimedHere)) return;
+        work();
+        doneHere.store(true, std::memory_order_release);
+    };
     const auto indexing = [&] {
         helperRunning.store(true, std::memory_order_release);
         const DrawScope keep;
@@ -223,17 +230,9 @@ void TShemList::loadIndexing(stream::TacObjStream& s, size_t n, const RunBeside&
         unsigned idle = 0;
         int now = kNotYet;
         while ((now = stage.load(std::memory_order_acquire)) == kNotYet) pause(idle);
-        int free = kFree;
-        if (now == kCounting && countClaim.compare_exchange_strong(free, kClaimedHere)) {
-            layingOut->countPart(0);
-            countedHere.store(true, std::memory_order_release);
-        }
+        if (now == kCounting) firstHalfHere(countClaim, countedHere, [&] { layingOut->countPart(0); });
         while ((now = stage.load(std::memory_order_acquire)) == kCounting) pause(idle);
-        free = kFree;
-        if (now == kPlacing && placeClaim.compare_exchange_strong(free, kClaimedHere)) {
-            layingOut->placePart(0);
-            placedHere.store(true, std::memory_order_release);
-        }
+        if (now == kPlacing) firstHalfHere(placeClaim, placedHere, [&] { layingOut->placePart(0); });
     };
     {
         // Lists inside the objects (none so far) load plainly: the helper is busy with this one.

@@ -97,7 +97,7 @@ bool SpatialIndex::beginLayOut(size_t parts) {
         m_parts[k].begin = n * k / parts;
         m_parts[k].end = n * (k + 1) / parts;
         // Not zeroed here: each part's own pass does that, on the thread that counts it.
-        m_parts[k].cells = std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(m_nx * m_ny));
+        m_parts[k].cells = std::make_unique_for_overwrite<uint32_t[]>(cellCount());
     }
     return true;
 }
@@ -107,7 +107,7 @@ bool SpatialIndex::beginLayOut(size_t parts) {
 void SpatialIndex::countPart(size_t k) noexcept {
     Part& part = m_parts[k];
     uint32_t* const counts = part.cells.get();
-    std::fill_n(counts, static_cast<size_t>(m_nx * m_ny), 0);
+    std::fill_n(counts, cellCount(), 0);
     const int64_t nx = m_nx;
     for (size_t i = part.begin; i < part.end; ++i) {
         const Envelope& env = m_envelope[i];
@@ -126,7 +126,7 @@ void SpatialIndex::placeParts() {
     // Compressed rows: each cell's entries follow the last cell's, and within a cell the parts'
     // entries follow one another in list order. Each part's counts become where its next entry
     // in the cell goes.
-    const size_t cells = static_cast<size_t>(m_nx * m_ny);
+    const size_t cells = cellCount();
     m_cellStart.resize(cells + 1);
     uint32_t total = 0;
     for (size_t c = 0; c < cells; ++c) {

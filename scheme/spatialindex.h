@@ -83,6 +83,7 @@ private:
         return int64_t{c.x1 - c.x0 + 1} * (c.y1 - c.y0 + 1) > kMaxCellsPerObject;
     }
     void nextStamp();
+    [[nodiscard]] size_t cellCount() const { return static_cast<size_t>(m_nx * m_ny); }
 
     const void* m_data = nullptr;
     size_t m_count = 0;
