@@ -83,4 +83,9 @@ private:
     void drawPolyline(ColorRef color, int32_t width);
 };
 
+/// The 50 points of the curve through cps[0..n) (1 <= n <= 10), as CalcBounds samples them. Four
+/// samples at a time where the processor has AVX2 and wide is set, two at a time otherwise; both
+/// give the same points (wide is there so that both ways can be tried on one machine).
+void SampleCurve(const TBPItem* cps, int n, Point* out, bool wide = true);
+
 }  // namespace scheme
