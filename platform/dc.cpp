@@ -62,11 +62,6 @@ std::string LogFont::face() const {
     return std::string(faceName.data(), end ? static_cast<size_t>(end - faceName.data()) : faceName.size());
 }
 
-void LogFont::setFace(std::string_view name) {
-    faceName.fill(0);
-    std::memcpy(faceName.data(), name.data(), std::min<size_t>(name.size(), faceName.size() - 1));
-}
-
 Point Mapping::toDevice(Point p) const {
     return {saturatedAdd(mulDivRound(int64_t{p.x} - windowOrgX, viewportExtX, windowExtX), viewportOrgX),
             saturatedAdd(mulDivRound(int64_t{p.y} - windowOrgY, viewportExtY, windowExtY), viewportOrgY)};

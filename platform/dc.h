@@ -90,7 +90,10 @@ struct LogFont {
     void toBytes(uint8_t* bytes) const;              ///< writes exactly kStoredSize bytes
     /// The face name up to its first zero byte (at most 32 bytes).
     [[nodiscard]] std::string face() const;
-    void setFace(std::string_view name);
+    constexpr void setFace(std::string_view name) {
+        faceName.fill(0);
+        for (size_t i = 0; i < name.size() && i + 1 < faceName.size(); ++i) faceName[i] = name[i];
+    }
     friend bool operator==(const LogFont&, const LogFont&) = default;
 };
 

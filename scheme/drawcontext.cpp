@@ -1,21 +1,12 @@
 #include "scheme/drawcontext.h"
 
+#include <type_traits>
+
 namespace scheme {
 
-platform::LogFont DrawContext::defaultSchemeFont() {
-    platform::LogFont f;
-    f.height = 16;
-    f.weight = 700;
-    f.outPrecision = 7;
-    f.quality = 1;
-    f.setFace("MS San Serif");
-    return f;
-}
+static_assert(std::is_trivially_destructible_v<DrawContext>, "a thread's context needs no clean-up");
 
-DrawContext& DC() {
-    // One per thread: a helper thread that paints part of a picture sets up its own.
-    thread_local DrawContext context;
-    return context;
-}
+// One per thread: a helper thread that paints part of a picture sets up its own.
+thread_local constinit DrawContext detail::t_drawContext;
 
 }  // namespace scheme

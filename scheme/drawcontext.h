@@ -41,12 +41,28 @@ struct DrawContext {
     int32_t ExtraFragmentWidth = 0;
 
     /// Height 16, bold, "MS San Serif" (a face no system has: it falls back to a sans-serif).
-    static platform::LogFont defaultSchemeFont();
+    static constexpr platform::LogFont defaultSchemeFont() {
+        platform::LogFont f;
+        f.height = 16;
+        f.weight = 700;
+        f.outPrecision = 7;
+        f.quality = 1;
+        f.setFace("MS San Serif");
+        return f;
+    }
 };
+
+namespace detail {
+// Initialised as the program starts each thread (no guard to test on every use: objects ask for
+// the context many times per object while a scheme loads).
+extern thread_local constinit DrawContext t_drawContext;
+}  // namespace detail
 
 /// The context of the calling thread (the GUI thread's is the one the program uses; a thread
 /// that paints part of a picture copies it).
-DrawContext& DC();
+inline DrawContext& DC() {
+    return detail::t_drawContext;
+}
 
 /// Saves the whole context and restores it when the scope ends, also when an exception passes.
 class DrawScope {
