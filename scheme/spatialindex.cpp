@@ -91,6 +91,7 @@ bool SpatialIndex::beginLayOut(size_t parts) {
     }
 
     // Each part: a run of objects in list order, with a count per cell.
+    m_single = std::make_unique_for_overwrite<uint32_t[]>(n);  // each part's pass fills its own
     parts = std::max<size_t>(1, parts);
     m_parts.resize(parts);
     for (size_t k = 0; k < parts; ++k) {
@@ -102,17 +103,25 @@ bool SpatialIndex::beginLayOut(size_t parts) {
     return true;
 }
 
-// An object's cells are worked out in the counting and the placing pass again: a few shifts cost
-// less than keeping them.
+// The counting pass keeps the cell of each object that takes one (most do), for the placing pass;
+// the cells of the others are worked out again there.
 void SpatialIndex::countPart(size_t k) noexcept {
     Part& part = m_parts[k];
     uint32_t* const counts = part.cells.get();
+    uint32_t* const single = m_single.get();
     std::fill_n(counts, cellCount(), 0);
     const int64_t nx = m_nx;
     for (size_t i = part.begin; i < part.end; ++i) {
         const Envelope& env = m_envelope[i];
+        single[i] = kNoCell;
         if (env.l > env.r) continue;  // out of the grid
         const Cells c = cellsOf(env);
+        if (c.x0 == c.x1 && c.y0 == c.y1) {
+            const auto cell = static_cast<uint32_t>(c.y0 * nx + c.x0);
+            single[i] = cell;
+            ++counts[cell];
+            continue;
+        }
         if (isLarge(c)) {
             ++part.large;
             continue;
@@ -146,8 +155,13 @@ void SpatialIndex::placePart(size_t k) noexcept {
     uint32_t* const next = part.cells.get();
     uint32_t* const entries = m_entries.get();
     const int64_t nx = m_nx;
+    const uint32_t* const single = m_single.get();
     size_t large = part.large;
     for (size_t i = part.begin; i < part.end; ++i) {
+        if (const uint32_t cell = single[i]; cell != kNoCell) {
+            entries[next[cell]++] = static_cast<uint32_t>(i);
+            continue;
+        }
         const Envelope& env = m_envelope[i];
         if (env.l > env.r) continue;
         const Cells c = cellsOf(env);
@@ -163,6 +177,7 @@ void SpatialIndex::placePart(size_t k) noexcept {
 
 void SpatialIndex::endLayOut() {
     m_parts.clear();
+    m_single.reset();
 }
 
 void SpatialIndex::bind(const Items& items) {

@@ -111,6 +111,9 @@ private:
         size_t large = 0;
     };
     std::vector<Part> m_parts;
+    // While the grid is laid out: each object's only cell, or kNoCell.
+    static constexpr uint32_t kNoCell = UINT32_MAX;
+    std::unique_ptr<uint32_t[]> m_single;
     // Objects with an aspect the index knows nothing of, per aspect: always candidates.
     std::vector<uint32_t> m_unknownView, m_unknownHit, m_unknownInk, m_unknownLink;
     uint16_t m_maxInkChars = 0;
