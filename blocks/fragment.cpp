@@ -60,7 +60,8 @@ void TFragment::Load(stream::TacObjStream& s) {
     auto list = s.ReadObjectAs<TListElem>();
     Elements.List = std::move(list->List);
     m_reachReady = {};
-    m_boundsScope = 0;
+    m_bounds.forget();
+    for (auto& turned : m_turned) turned.forget();
 }
 
 const TFragment::Reach& TFragment::reach(int rotation) const {
@@ -116,31 +117,24 @@ FragmentBoundsScope::~FragmentBoundsScope() { g_boundsScope = m_previous; }
 uint64_t FragmentBoundsScope::current() { return g_boundsScope; }
 
 Rect TFragment::GetBounds() const {
-    const uint64_t scope = g_boundsScope;
-    if (scope != 0 && m_boundsScope == scope) return m_bounds;
-    Rect r{};
-    for (const auto& e : Elements.List) r = platform::unite(r, e->GetBounds());
-    if (scope != 0) {
-        m_bounds = r;
-        m_boundsScope = scope;
-    }
-    return r;
+    return m_bounds.get(g_boundsScope, [this] {
+        Rect r{};
+        for (const auto& e : Elements.List) r = platform::unite(r, e->GetBounds());
+        return r;
+    });
 }
 
 Rect TFragment::TurnedBounds(int rotation) const {
+    const auto turn = [&] {
+        const Rect r = GetBounds();
+        Point corners[4] = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
+        scheme::RotateByStep(rotation, corners, 4);
+        Rect b;
+        scheme::PointsBounds(corners, 4, b);
+        return b;
+    };
     const auto step = static_cast<size_t>(rotation);
-    const uint64_t scope = g_boundsScope;
-    if (scope != 0 && step < m_turned.size() && m_turnedScope[step] == scope) return m_turned[step];
-    const Rect r = GetBounds();
-    Point corners[4] = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
-    scheme::RotateByStep(rotation, corners, 4);
-    Rect b;
-    scheme::PointsBounds(corners, 4, b);
-    if (scope != 0 && step < m_turned.size()) {
-        m_turned[step] = b;
-        m_turnedScope[step] = scope;
-    }
-    return b;
+    return step < m_turned.size() ? m_turned[step].get(g_boundsScope, turn) : turn();
 }
 
 void TFragment::Draw(int32_t x, int32_t y, platform::Rop rop, int rotation) const {

@@ -82,9 +82,9 @@ void TShemList::loadIndexing(stream::TacObjStream& s, size_t n, const RunBeside&
     // for later (where texts can be measured there exactly as here) and takes its extent into the
     // index. This thread publishes how many objects are loaded, the helper reads only those (the
     // storage was reserved, so it never moves). Objects are not touched here again once loaded;
-    // the helper reads their fields, writes their bounds and asks their fragments for bounds and
-    // reach (asked by nobody else meanwhile: a block whose fragment is missing works its bounds
-    // out here, where it reports the missing fragment in list order).
+    // the helper reads their fields, writes their bounds and asks their fragments for bounds
+    // (kept safely for both threads) and reach (asked by nobody else meanwhile). A block whose
+    // fragment is missing works its bounds out here, where it reports that in list order.
     // Published in batches and kept on cache lines of their own: the two threads would otherwise
     // pass the same lines back and forth for every object.
     constexpr size_t kBatch = 512;
@@ -209,14 +209,18 @@ void TShemList::loadIndexing(stream::TacObjStream& s, size_t n, const RunBeside&
         try {
             bool ownHere = false;
             for (size_t i = 0; i < n; ++i) {
-                if (later && i % kBatch == 0) {
-                    // More than two batches ahead of the helper: this batch's objects whose
-                    // bounds need nothing but themselves work them out here.
+                // More than two batches ahead of the helper: this batch's objects whose bounds
+                // any thread may work out have them worked out here.
+                if (later && i % kBatch == 0)
                     ownHere = i > helped.load(std::memory_order_relaxed) + 2 * kBatch;
-                    later->ownHere(ownHere);
-                }
                 Items.push_back(s.ReadObjectAs<TShemObject>());
-                if (ownHere && Items.back()->BoundsOwnOnly()) boundsHere[i] = 1;
+                if (ownHere) {
+                    TShemObject& o = *Items.back();
+                    if (o.BoundsCanWait() && o.BoundsOwnOnly()) {
+                        o.CalcBounds();
+                        boundsHere[i] = 1;
+                    }
+                }
                 if ((i + 1) % kBatch == 0) loaded.store(i + 1, std::memory_order_release);
             }
             loaded.store(n, std::memory_order_release);

@@ -8,23 +8,16 @@ namespace scheme {
 namespace {
 uint64_t g_geometryEpoch = 1;
 thread_local bool t_boundsLater = false;
-thread_local bool t_boundsOwnHere = false;
 thread_local bool t_quietGeometry = false;
 }  // namespace
 
-BoundsLaterScope::BoundsLaterScope()
-    : m_previous(std::exchange(t_boundsLater, true)),
-      m_previousOwnHere(std::exchange(t_boundsOwnHere, false)) {}
+BoundsLaterScope::BoundsLaterScope() : m_previous(std::exchange(t_boundsLater, true)) {}
 BoundsLaterScope::~BoundsLaterScope() {
     t_boundsLater = m_previous;
-    t_boundsOwnHere = m_previousOwnHere;
-}
-void BoundsLaterScope::ownHere(bool on) {
-    t_boundsOwnHere = on;
 }
 
 void TShemObject::BoundsDue() {
-    if (!t_boundsLater || !BoundsCanWait() || (t_boundsOwnHere && BoundsOwnOnly())) CalcBounds();
+    if (!t_boundsLater || !BoundsCanWait()) CalcBounds();
 }
 
 uint64_t geometryEpoch() { return g_geometryEpoch; }

@@ -74,9 +74,10 @@ public:
     /// Whether this object's bounds may be worked out later and on another thread than its
     /// loading (nothing but the bounds comes of working them out).
     [[nodiscard]] virtual bool BoundsCanWait() const { return true; }
-    /// Whether working this object's bounds out reads nothing but the object itself and the
-    /// drawing context, so that any thread may do it at any time; only for classes whose Load
-    /// calls BoundsDue.
+    /// Whether working this object's bounds out reads nothing but the object itself, the
+    /// drawing context and what is safe to share (fragments keep their bounds safely for any
+    /// thread), so that any thread may do it at any time; only for classes whose Load calls
+    /// BoundsDue.
     [[nodiscard]] virtual bool BoundsOwnOnly() const { return false; }
     /// What Load calls where the bounds are due: CalcBounds, unless the loading thread leaves
     /// them to a helper for now (BoundsLaterScope) and they can wait.
@@ -122,8 +123,7 @@ public:
 };
 
 /// While one lives, objects loaded on this thread leave the bounds that can wait for later:
-/// whoever set it works them out (CalcBounds) for every object whose BoundsCanWait holds, but
-/// for those loaded while ownHere was on whose BoundsOwnOnly holds (they worked them out).
+/// whoever set it works them out (CalcBounds) for every object whose BoundsCanWait holds.
 class BoundsLaterScope {
 public:
     BoundsLaterScope();
@@ -131,13 +131,8 @@ public:
     BoundsLaterScope(const BoundsLaterScope&) = delete;
     BoundsLaterScope& operator=(const BoundsLaterScope&) = delete;
 
-    /// From now on, objects whose BoundsOwnOnly holds work their bounds out as they load (on)
-    /// or leave them for later with the others (off, as at first).
-    void ownHere(bool on);
-
 private:
     bool m_previous;
-    bool m_previousOwnHere;
 };
 
 /// Bumped whenever an object's geometry may have changed (loading, bounds, moving), so that

@@ -11,6 +11,7 @@
 
 #include "bench/generator.h"
 #include "blocks/block.h"
+#include "blocks/fragment.h"
 #include "platform/notice.h"
 #include "platform/painterdc.h"
 #include "scheme/geometry.h"
@@ -501,6 +502,55 @@ TEST_P(Index, GridLaidOutInHalvesIsTheGridLaidOutAtOnce) {
         halves.linkCandidates(once.extent(i), got);
         once.linkCandidates(once.extent(i), want);
         ASSERT_EQ(got, want);
+    }
+}
+
+// While a scheme loads, its blocks' bounds are worked out on both threads, each asking the same
+// fragments for their turned bounds: every answer is the one a fragment gives with nothing kept.
+TEST_P(Index, FragmentsAskedFromTwoThreadsAtOnceAnswerAsAlone) {
+    if (GetParam() != schemegen::Layout::Dense) GTEST_SKIP() << "one scheme's fragments are enough";
+    indexed.PrepareDraw(dc);
+    const blocks::FragmentTable& table = indexed.Fragments;
+    std::vector<const blocks::TFragment*> fragments;
+    for (int n = 1; n <= blocks::kFragmentSlots; ++n)
+        if (const blocks::TFragment* f = table.get(n)) fragments.push_back(f);
+    ASSERT_GE(fragments.size(), 10U);
+    std::vector<Rect> alone;  // asked outside any scope: nothing is kept
+    for (const auto* f : fragments)
+        for (int r = 0; r < 12; ++r) alone.push_back(f->TurnedBounds(r));
+    // The other thread measures fragment texts on a context of its own, as the paint helper does.
+    const std::unique_ptr<platform::Dc> twin = dc.measuringTwin();
+    const scheme::DrawContext context = scheme::DC();
+    for (int round = 0; round < 20; ++round) {
+        const blocks::FragmentBoundsScope keep;  // a fresh scope: every slot is claimed again
+        std::vector<Rect> here, beside;
+        const auto ask = [&](std::vector<Rect>& got, bool backwards) {
+            for (size_t k = 0; k < fragments.size(); ++k) {
+                const auto* f = fragments[backwards ? fragments.size() - 1 - k : k];
+                for (int r = 0; r < 12; ++r) got.push_back(f->TurnedBounds(r));
+            }
+            if (backwards) {
+                // Back in the order the first thread asked.
+                std::vector<Rect> ordered;
+                for (size_t k = fragments.size(); k-- > 0;)
+                    ordered.insert(ordered.end(), got.begin() + static_cast<std::ptrdiff_t>(12 * k),
+                                   got.begin() + static_cast<std::ptrdiff_t>(12 * k + 12));
+                got = ordered;
+            }
+        };
+        std::thread other([&] {
+            scheme::DC() = context;
+            scheme::DC().CurDC = twin.get();
+            ask(beside, round % 2 == 1);
+        });
+        ask(here, false);
+        other.join();
+        ASSERT_EQ(here, alone) << "round " << round;
+        ASSERT_EQ(beside, alone) << "round " << round;
+        // Asked again, the kept answers are the same.
+        std::vector<Rect> again;
+        ask(again, false);
+        ASSERT_EQ(again, alone) << "round " << round;
     }
 }
 
