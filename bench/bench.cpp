@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -175,52 +177,101 @@ struct Record {
     std::string text;
 };
 
+// The records of a loaded scheme's objects, and the objects built from them.
+std::vector<Record> recordsOf(const Doc& doc) {
+    std::vector<Record> records;
+    for (const auto& o : doc.Objects.Items) {
+        Record r{stream::findFactory(o->className()), 4, {}, {}};
+        if (auto* l = dynamic_cast<scheme::TShemLine*>(o.get())) {
+            r.kind = 0;
+            r.v[0] = l->P1.x, r.v[1] = l->P1.y, r.v[2] = l->P2.x, r.v[3] = l->P2.y;
+        } else if (auto* t = dynamic_cast<scheme::TShemText*>(o.get())) {
+            r.kind = 2;
+            r.text = t->Text;
+        } else if (dynamic_cast<scheme::TShemBern*>(o.get())) {
+            r.kind = 3;
+        } else if (dynamic_cast<scheme::TShemRect*>(o.get())) {
+            r.kind = 1;
+        }
+        records.push_back(std::move(r));
+    }
+    return records;
+}
+
+std::vector<std::unique_ptr<stream::TacStreamable>> heapObjects(const std::vector<Record>& records) {
+    std::vector<std::unique_ptr<stream::TacStreamable>> objects;
+    objects.reserve(records.size());
+    for (const Record& r : records) {
+        auto o = r.factory();
+        switch (r.kind) {
+            case 0: {
+                auto& l = static_cast<scheme::TShemLine&>(*o);
+                l.P1 = {r.v[0], r.v[1]};
+                l.P2 = {r.v[2], r.v[3]};
+                break;
+            }
+            case 1:
+                static_cast<scheme::TShemRect&>(*o).P2 = {r.v[0], r.v[1]};
+                break;
+            case 2:
+                static_cast<scheme::TShemText&>(*o).Text = r.text;
+                break;
+            case 3:
+                static_cast<scheme::TShemBern&>(*o).ControlPoints.assign(4, {r.v[0], r.v[1]});
+                break;
+            default:
+                static_cast<blocks::TBlock&>(*o).Origin = {r.v[0], r.v[1]};
+                break;
+        }
+        objects.push_back(std::move(o));
+    }
+    benchmark::DoNotOptimize(objects.data());
+    return objects;
+}
+
 void BM_LoadRef_HeapObjects(benchmark::State& state) {
     const Scheme& s = scheme(objectsOf(state), layoutOf(state));
-    std::vector<Record> records;
-    {
-        Doc& doc = opened(objectsOf(state), layoutOf(state));
-        for (const auto& o : doc.Objects.Items) {
-            Record r{stream::findFactory(o->className()), 4, {}, {}};
-            if (auto* l = dynamic_cast<scheme::TShemLine*>(o.get())) {
-                r.kind = 0;
-                r.v[0] = l->P1.x, r.v[1] = l->P1.y, r.v[2] = l->P2.x, r.v[3] = l->P2.y;
-            } else if (auto* t = dynamic_cast<scheme::TShemText*>(o.get())) {
-                r.kind = 2;
-                r.text = t->Text;
-            } else if (dynamic_cast<scheme::TShemBern*>(o.get())) {
-                r.kind = 3;
-            } else if (dynamic_cast<scheme::TShemRect*>(o.get())) {
-                r.kind = 1;
-            }
-            records.push_back(std::move(r));
-        }
-    }
+    const std::vector<Record> records = recordsOf(opened(objectsOf(state), layoutOf(state)));
     for (auto _ : state) {
-        std::vector<std::unique_ptr<stream::TacStreamable>> objects;
-        objects.reserve(records.size());
-        for (const Record& r : records) {
-            auto o = r.factory();
-            switch (r.kind) {
-                case 0: {
-                    auto& l = static_cast<scheme::TShemLine&>(*o);
-                    l.P1 = {r.v[0], r.v[1]};
-                    l.P2 = {r.v[2], r.v[3]};
-                    break;
-                }
-                case 1: static_cast<scheme::TShemRect&>(*o).P2 = {r.v[0], r.v[1]}; break;
-                case 2: static_cast<scheme::TShemText&>(*o).Text = r.text; break;
-                case 3: static_cast<scheme::TShemBern&>(*o).ControlPoints.assign(4, {r.v[0], r.v[1]}); break;
-                default: static_cast<blocks::TBlock&>(*o).Origin = {r.v[0], r.v[1]}; break;
-            }
-            objects.push_back(std::move(o));
-        }
-        benchmark::DoNotOptimize(objects.data());
+        auto objects = heapObjects(records);
         state.PauseTiming();
         objects.clear();
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.fileSize));
+}
+
+// A load and its heap-object reference in turns, each timed on its own: both meet the machine
+// in the same state, so their ratio holds when the machine is busy by spells (the separate
+// benchmarks above run minutes apart). Counters: the medians of either and of the ratios of
+// each load to the reference right after it.
+void BM_LoadPair(benchmark::State& state) {
+    const Scheme& s = scheme(objectsOf(state), layoutOf(state));
+    const std::vector<Record> records = recordsOf(opened(objectsOf(state), layoutOf(state)));
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> loads, refs, ratios;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        auto doc = open(s);
+        const auto t1 = Clock::now();
+        auto objects = heapObjects(records);
+        const auto t2 = Clock::now();
+        state.PauseTiming();
+        doc.reset();
+        objects.clear();
+        state.ResumeTiming();
+        loads.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        refs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        ratios.push_back(loads.back() / refs.back());
+    }
+    const auto median = [](std::vector<double> v) {
+        if (v.empty()) return 0.0;
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["load_ms"] = median(loads);
+    state.counters["heap_objects_ms"] = median(refs);
+    state.counters["ratio"] = median(ratios);
 }
 
 // ----- painting -----------------------------------------------------------------------------------
@@ -450,6 +501,7 @@ void schemes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_LoadRef_ReadBytes)->Apply(schemes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadRef_HeapObjects)->Apply(schemes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Load)->Apply(schemes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadPair)->Args({100'000, 0})->Args({100'000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadPhase)
     ->Args({100'000, 0, 0})
     ->Args({100'000, 0, 1})
