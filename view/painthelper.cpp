@@ -1,5 +1,7 @@
 #include "view/painthelper.h"
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +16,33 @@ struct PaintHelper::State {
     std::condition_variable done;
     const std::function<void()>* job = nullptr;
     bool finished = false;
+    bool expecting = false;  // woken ahead of a job (expect)
+    // The same as job and finished, for waiting without the mutex a little while before sleeping.
+    std::atomic<bool> jobPosted{false};
+    std::atomic<bool> jobFinished{false};
 };
+
+namespace {
+
+// Waiting a little costs less than sleeping: a thread woken from sleep starts again only a good
+// tenth of a millisecond later on a busy machine, where a job or the end of one usually comes
+// within that time.
+template <class Ready>
+bool waitBriefly(Ready ready, std::chrono::microseconds most) {
+    const auto until = std::chrono::steady_clock::now() + most;
+    for (unsigned k = 1;; ++k) {
+        if (ready()) return true;
+        if (k % 64 == 0) {
+            if (std::chrono::steady_clock::now() >= until) return false;
+            std::this_thread::yield();
+        }
+    }
+}
+
+constexpr std::chrono::microseconds kAwaitJob{5000};  // after expect
+constexpr std::chrono::microseconds kAwaitEnd{300};   // after the caller's own part
+
+}  // namespace
 
 PaintHelper* PaintHelper::instance() {
     // Never destroyed: the thread waits for work until the process ends, and nothing it uses may
@@ -38,7 +66,15 @@ void PaintHelper::loop() {
         const std::function<void()>* job = nullptr;
         {
             std::unique_lock lock(s.mutex);
-            s.wake.wait(lock, [&s] { return s.job != nullptr; });
+            s.wake.wait(lock, [&s] { return s.job != nullptr || s.expecting; });
+            if (!s.job) {
+                // Woken ahead of a job: wait for it awake, for a while.
+                s.expecting = false;
+                lock.unlock();
+                waitBriefly([&s] { return s.jobPosted.load(std::memory_order_acquire); }, kAwaitJob);
+                lock.lock();
+                if (!s.job) continue;
+            }
             job = s.job;
         }
         try {
@@ -50,9 +86,21 @@ void PaintHelper::loop() {
             std::lock_guard lock(s.mutex);
             s.job = nullptr;
             s.finished = true;
+            s.jobPosted.store(false, std::memory_order_relaxed);
+            s.jobFinished.store(true, std::memory_order_release);
         }
         s.done.notify_all();
     }
+}
+
+void PaintHelper::expect() {
+    State& s = *m_state;
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.job) return;
+        s.expecting = true;
+    }
+    s.wake.notify_one();
 }
 
 void PaintHelper::run(const std::function<void()>& beside, const std::function<void()>& own) {
@@ -64,11 +112,18 @@ void PaintHelper::run(const std::function<void()>& beside, const std::function<v
         std::lock_guard lock(s.mutex);
         s.job = &beside;
         s.finished = false;
+        s.jobFinished.store(false, std::memory_order_relaxed);
+        s.jobPosted.store(true, std::memory_order_release);
     }
     s.wake.notify_one();
     try {
         own();
     } catch (...) {
+    }
+    if (waitBriefly([&s] { return s.jobFinished.load(std::memory_order_acquire); }, kAwaitEnd)) {
+        // Finished: take the mutex once, so that the helper is past its last use of the state.
+        std::lock_guard lock(s.mutex);
+        return;
     }
     std::unique_lock lock(s.mutex);
     s.done.wait(lock, [&s] { return s.finished; });

@@ -17,6 +17,9 @@ public:
     /// Runs `beside` on the helper thread and `own` on the caller's, and returns when both are
     /// done. Neither may throw; an exception that gets out anyway is dropped.
     void run(const std::function<void()>& beside, const std::function<void()>& own);
+    /// A job is about to come (a large scheme starts to load): the helper wakes now and waits for
+    /// it awake for a few milliseconds, instead of waking only when it comes.
+    void expect();
 
     PaintHelper(const PaintHelper&) = delete;
     PaintHelper& operator=(const PaintHelper&) = delete;

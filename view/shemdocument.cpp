@@ -109,6 +109,12 @@ bool ShemDocument::LoadShem() {
     const std::string path = platform::resolvePath(m_fileName);
     std::error_code ec;
     if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return false;
+    // A large scheme's objects are indexed on the paint helper while they load: have it awake
+    // by the time the file is read.
+    constexpr uintmax_t kHelpedFileSize = 16 * 1024;
+    if (PaintHelper* helper = PaintHelper::instance();
+        helper && std::filesystem::file_size(path, ec) >= kHelpedFileSize && !ec)
+        helper->expect();
     if (scheme::DC().CurDC) PrepareDraw(*scheme::DC().CurDC);
     std::array<uint8_t, 28> block{};
     if (!CheckShemFile(path, block)) {
