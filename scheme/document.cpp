@@ -133,6 +133,9 @@ void TShemList::loadIndexing(stream::TacObjStream& s, size_t n, const RunBeside&
     };
     const auto indexing = [&] {
         helperRunning.store(true, std::memory_order_release);
+        // The rest of the file first, if it is still to be read: this thread has nothing to do
+        // until the first objects are in, and the loading thread reads them from the head.
+        s.readAhead();
         const DrawScope keep;
         DC() = context;
         DC().CurDC = twin.get();

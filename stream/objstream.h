@@ -98,14 +98,19 @@ std::unique_ptr<T> CreateCopyAs(const T& source) {
 
 enum class Mode : uint8_t { Closed = 0, Read = 1, Write = 2, Update = 3 };
 
+/// The middle of a large file opened for reading, read after its head and its class table
+/// (objstream.cpp): by another thread while this one reads the first objects, or by this one
+/// when it needs the bytes first.
+class LateBytes;
+
 /// The object stream. The data lives in a memory buffer: reading takes the whole file at
 /// OpenRead, writing collects the bytes and writes the file at Close.
 class TacObjStream {
 public:
     static constexpr size_t kSignatureSize = 16;
 
-    TacObjStream() = default;
-    virtual ~TacObjStream() = default;
+    TacObjStream();
+    virtual ~TacObjStream();
     TacObjStream(const TacObjStream&) = delete;
     TacObjStream& operator=(const TacObjStream&) = delete;
 
@@ -184,9 +189,16 @@ public:
     /// minItemSize bytes) and the global item limit, so a bad count cannot size an allocation.
     size_t readCount(size_t minItemSize);
 
+    /// A large file opened for reading has its head and its class table read at OpenRead and
+    /// the rest later: this reads the rest now, on the calling thread, while another thread may
+    /// read objects from the stream (it waits where it gets ahead). Does nothing when there is
+    /// nothing left to read or another thread is at it; never throws (a failed read is reported
+    /// to the reading thread where it needs the bytes).
+    void readAhead() noexcept;
+
     /// Bytes left to read after the current position (the class table counts too).
     [[nodiscard]] size_t remaining() const {
-        return m_mode == Mode::Read ? static_cast<size_t>(m_readEnd - m_readAt) : m_data.size() - m_pos;
+        return m_mode == Mode::Read ? static_cast<size_t>(m_fileEnd - m_readAt) : m_data.size() - m_pos;
     }
     [[nodiscard]] size_t position() const {
         return m_mode == Mode::Read ? static_cast<size_t>(m_readAt - m_readBegin) : m_pos;
@@ -216,11 +228,16 @@ protected:
     size_t m_pos = 0;  // write position
     // The bytes of a file opened for reading (m_data holds those given by setBytes).
     FileBytes m_file;
-    // Read mode: the first byte, the next byte to read and the end of what is read (null otherwise).
+    // Read mode: the first byte, the next byte to read, the end of what may be read from there
+    // now and the end of the data (null otherwise). The two ends differ only while the middle of
+    // a large file is still to come.
     const uint8_t* m_readBegin = nullptr;
     const uint8_t* m_readAt = nullptr;
     const uint8_t* m_readEnd = nullptr;
+    const uint8_t* m_fileEnd = nullptr;
     bool m_haveBytes = false;
+    // The middle of m_file, while it is still being read; goes before m_file does.
+    std::unique_ptr<LateBytes> m_late;
 
 private:
     template <class T>
@@ -250,6 +267,11 @@ private:
         WriteBuf(b, sizeof(T));
     }
     void readBufChecked(void* bytes, size_t count);
+    /// Where the bytes that may be read from the current position now end.
+    void settleEnd();
+    /// Makes the next `count` bytes (within the data) readable, waiting for them or reading
+    /// them; false if the file turned out shorter. Raises the file error for a failed read.
+    bool moreBytes(size_t count);
     /// The next `count` bytes where they lie in the buffer; raises the read error as ReadBuf
     /// does when they are not there.
     const uint8_t* readSpan(size_t count);
@@ -282,6 +304,9 @@ private:
 
 /// Reads a whole file into memory, refusing files larger than kMaxFileSize. Throws EFileError.
 FileBytes readFileBytes(const std::string& path);
+/// The same for an object stream: of a large regular file, only the head and the class table
+/// are read now (late then holds the rest, to be read into the returned buffer).
+FileBytes readStreamFile(const std::string& path, std::unique_ptr<LateBytes>& late);
 /// The same, as a vector.
 std::vector<uint8_t> readWholeFile(const std::string& path);
 

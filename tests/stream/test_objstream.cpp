@@ -331,3 +331,70 @@ TEST_F(ObjStream, FilesAreReadWholeWhateverTheirSizeSays) {
     EXPECT_EQ(r.position() + r.remaining(), w.bytes().size());  // up to the class table's end
     r.Close();
 }
+
+// Of a large file only the head and the class table are read at opening; the middle comes later,
+// read by another thread while this one reads the first objects, or by this one where it gets
+// there first. Every way gives the objects a whole read gives, and a file cut short after opening
+// gives a read error where the bytes end, never bytes that are not there.
+TEST_F(ObjStream, LargeFilesReadTheirMiddleLateAndGiveTheSameObjects) {
+    const fixtures::TempDir dir;
+    constexpr int kParts = 20000;  // about 700 KB: ten times the head read at once
+    stream::TacObjStream w;
+    w.OpenWrite();
+    for (int i = 0; i < kParts; ++i) {
+        scheme::TPart part(i, i * 3, -i, "part number " + std::to_string(i) + " of the large file");
+        w.WriteObject(&part);
+    }
+    w.Close();
+    const std::vector<uint8_t> bytes = w.bytes();
+    ASSERT_GT(bytes.size(), size_t{600000});
+
+    enum class Ahead { None, HereFirst, Beside };
+    struct Case {
+        const char* what;
+        Ahead ahead;
+        size_t cutTo;  // the file's size after opening, 0: left whole
+    };
+    const Case cases[] = {
+        {"read where needed", Ahead::None, 0},
+        {"read ahead here first", Ahead::HereFirst, 0},
+        {"read ahead on another thread", Ahead::Beside, 0},
+        {"cut short, read where needed", Ahead::None, 300000},
+        {"cut short, read ahead on another thread", Ahead::Beside, 300000},
+        {"cut within the head", Ahead::Beside, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixtures::writeBytes(dir.file("large.bin"), bytes);
+        stream::TacFileObjStream r(dir.file("large.bin"));
+        r.OpenRead();
+        ASSERT_EQ(r.position() + r.remaining(), bytes.size());
+        if (c.cutTo) {
+            ASSERT_EQ(::truncate(dir.file("large.bin").c_str(), static_cast<off_t>(c.cutTo)), 0);
+        }
+        if (c.ahead == Ahead::HereFirst) r.readAhead();
+        std::thread beside;
+        if (c.ahead == Ahead::Beside) beside = std::thread([&r] { r.readAhead(); });
+        int read = 0;
+        std::string error;
+        try {
+            for (; read < kParts; ++read) {
+                const auto part = r.ReadObjectAs<scheme::TPart>();
+                ASSERT_EQ(part->Number, read);
+                ASSERT_EQ(part->Name, "part number " + std::to_string(read) + " of the large file");
+            }
+        } catch (const stream::EReadError& e) {
+            error = e.what();
+        }
+        if (beside.joinable()) beside.join();
+        if (c.cutTo) {
+            EXPECT_FALSE(error.empty());
+            EXPECT_LT(static_cast<size_t>(read) * 30, std::max<size_t>(c.cutTo, 64 * 1024))
+                << "objects past the cut";
+        } else {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(read, kParts);
+        }
+        r.Close();
+    }
+}
