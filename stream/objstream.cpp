@@ -135,8 +135,15 @@ ptrdiff_t readAt(int fd, uint8_t* to, size_t at, size_t end) {
 class LateBytes {
 public:
     // Owns fd; `to` receives bytes [from, until) of it, the rest up to size being there already.
-    LateBytes(int fd, std::string path, uint8_t* to, size_t from, size_t until, size_t size)
-        : m_fd(fd), m_path(std::move(path)), m_to(to), m_until(until), m_size(size), m_available(from) {}
+    LateBytes(int fd, std::string path, uint8_t* to, size_t from, size_t until, size_t size,
+              const timespec& modified)
+        : m_fd(fd),
+          m_path(std::move(path)),
+          m_to(to),
+          m_until(until),
+          m_size(size),
+          m_modified(modified),
+          m_available(from) {}
     ~LateBytes() {
         // A thread still reading (it cannot be, the stream's users wait for their helpers) is
         // waited for: the buffer goes right after.
@@ -160,6 +167,12 @@ public:
                 m_state.store(kOver, std::memory_order_release);
                 return;
             }
+            if (changed()) {
+                // Written to since it was opened: what was just read may be of another version.
+                m_failed = true;
+                m_state.store(kOver, std::memory_order_release);
+                return;
+            }
             at = end;
             m_available.store(at == m_until ? m_size : at, std::memory_order_release);
         }
@@ -178,12 +191,19 @@ public:
     [[nodiscard]] const std::string& path() const { return m_path; }
 
 private:
+    [[nodiscard]] bool changed() const {
+        struct stat st {};
+        return ::fstat(m_fd, &st) != 0 || static_cast<size_t>(st.st_size) != m_size ||
+               st.st_mtim.tv_sec != m_modified.tv_sec || st.st_mtim.tv_nsec != m_modified.tv_nsec;
+    }
+
     enum : int { kWaiting, kReading, kOver };
     int m_fd;
     std::string m_path;
     uint8_t* m_to;
     size_t m_until;
     size_t m_size;
+    timespec m_modified;
     std::atomic<size_t> m_available;
     std::atomic<int> m_state{kWaiting};
     bool m_failed = false;  // written before m_state turns kOver, read after
@@ -221,7 +241,7 @@ FileBytes readStreamFile(const std::string& path, std::unique_ptr<LateBytes>& la
                            (uint32_t{bytes[15]} << 24);
     if (table < kHeadBytes || table > size) return readFileBytes(path);
     if (readAt(fd, bytes, table, size) != static_cast<ptrdiff_t>(size - table)) return readFileBytes(path);
-    late = std::make_unique<LateBytes>(fd, path, bytes, kHeadBytes, table, size);
+    late = std::make_unique<LateBytes>(fd, path, bytes, kHeadBytes, table, size, st.st_mtim);
     closer.fd = -1;  // the late part's now
     return out;
 }

@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "scheme/document.h"
@@ -353,15 +355,18 @@ TEST_F(ObjStream, LargeFilesReadTheirMiddleLateAndGiveTheSameObjects) {
     struct Case {
         const char* what;
         Ahead ahead;
-        size_t cutTo;  // the file's size after opening, 0: left whole
+        size_t cutTo;    // the file's size after opening, 0: left whole
+        bool rewritten;  // written to after opening, its size kept
     };
     const Case cases[] = {
-        {"read where needed", Ahead::None, 0},
-        {"read ahead here first", Ahead::HereFirst, 0},
-        {"read ahead on another thread", Ahead::Beside, 0},
-        {"cut short, read where needed", Ahead::None, 300000},
-        {"cut short, read ahead on another thread", Ahead::Beside, 300000},
-        {"cut within the head", Ahead::Beside, 1000},
+        {"read where needed", Ahead::None, 0, false},
+        {"read ahead here first", Ahead::HereFirst, 0, false},
+        {"read ahead on another thread", Ahead::Beside, 0, false},
+        {"cut short, read where needed", Ahead::None, 300000, false},
+        {"cut short, read ahead on another thread", Ahead::Beside, 300000, false},
+        {"cut within the head", Ahead::Beside, 1000, false},
+        {"rewritten, read where needed", Ahead::None, 0, true},
+        {"rewritten, read ahead on another thread", Ahead::Beside, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -371,6 +376,14 @@ TEST_F(ObjStream, LargeFilesReadTheirMiddleLateAndGiveTheSameObjects) {
         ASSERT_EQ(r.position() + r.remaining(), bytes.size());
         if (c.cutTo) {
             ASSERT_EQ(::truncate(dir.file("large.bin").c_str(), static_cast<off_t>(c.cutTo)), 0);
+        }
+        if (c.rewritten) {
+            // Another version of the same size (its time set apart, as clocks may not have moved).
+            std::vector<uint8_t> other = bytes;
+            std::fill(other.begin() + 100000, other.begin() + 200000, uint8_t{0x55});
+            fixtures::writeBytes(dir.file("large.bin"), other);
+            const timespec later[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 100, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, dir.file("large.bin").c_str(), later, 0), 0);
         }
         if (c.ahead == Ahead::HereFirst) r.readAhead();
         std::thread beside;
@@ -385,9 +398,15 @@ TEST_F(ObjStream, LargeFilesReadTheirMiddleLateAndGiveTheSameObjects) {
             }
         } catch (const stream::EReadError& e) {
             error = e.what();
+        } catch (const stream::EFileError& e) {
+            error = e.what();
         }
         if (beside.joinable()) beside.join();
-        if (c.cutTo) {
+        if (c.rewritten) {
+            // Nothing of the other version is read: the objects of the head, then the error.
+            EXPECT_EQ(error, "Cannot read file \"" + dir.file("large.bin") + "\"");
+            EXPECT_LT(static_cast<size_t>(read) * 30, size_t{64 * 1024});
+        } else if (c.cutTo) {
             EXPECT_FALSE(error.empty());
             EXPECT_LT(static_cast<size_t>(read) * 30, std::max<size_t>(c.cutTo, 64 * 1024))
                 << "objects past the cut";
