@@ -15,9 +15,9 @@ struct PaintHelper::State {
     std::condition_variable wake;
     std::condition_variable done;
     const std::function<void()>* job = nullptr;
-    bool finished = false;
     bool expecting = false;  // woken ahead of a job (expect)
-    // The same as job and finished, for waiting without the mutex a little while before sleeping.
+    // Whether there is a job, and whether it is done: also read without the mutex, by a thread
+    // that waits awake a little while before it sleeps.
     std::atomic<bool> jobPosted{false};
     std::atomic<bool> jobFinished{false};
 };
@@ -85,7 +85,6 @@ void PaintHelper::loop() {
         {
             std::lock_guard lock(s.mutex);
             s.job = nullptr;
-            s.finished = true;
             s.jobPosted.store(false, std::memory_order_relaxed);
             s.jobFinished.store(true, std::memory_order_release);
         }
@@ -111,7 +110,6 @@ void PaintHelper::run(const std::function<void()>& beside, const std::function<v
     {
         std::lock_guard lock(s.mutex);
         s.job = &beside;
-        s.finished = false;
         s.jobFinished.store(false, std::memory_order_relaxed);
         s.jobPosted.store(true, std::memory_order_release);
     }
@@ -120,13 +118,10 @@ void PaintHelper::run(const std::function<void()>& beside, const std::function<v
         own();
     } catch (...) {
     }
-    if (waitBriefly([&s] { return s.jobFinished.load(std::memory_order_acquire); }, kAwaitEnd)) {
-        // Finished: take the mutex once, so that the helper is past its last use of the state.
-        std::lock_guard lock(s.mutex);
-        return;
-    }
+    const auto finished = [&s] { return s.jobFinished.load(std::memory_order_acquire); };
+    if (waitBriefly(finished, kAwaitEnd)) return;
     std::unique_lock lock(s.mutex);
-    s.done.wait(lock, [&s] { return s.finished; });
+    s.done.wait(lock, finished);
 }
 
 }  // namespace view
