@@ -211,11 +211,14 @@ private:
 
 FileBytes readStreamFile(const std::string& path, std::unique_ptr<LateBytes>& late) {
     late.reset();
+    // Only regular files large enough, and no larger than allowed (the whole read says why not).
+    // Asked before opening too: opening a pipe would wait for a writer.
+    const auto readLate = [](const struct stat& st) {
+        return S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) >= 2 * kHeadBytes &&
+               static_cast<uint64_t>(st.st_size) <= limits::kMaxFileSize;
+    };
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        static_cast<uint64_t>(st.st_size) < 2 * kHeadBytes ||
-        static_cast<uint64_t>(st.st_size) > limits::kMaxFileSize)
-        return readFileBytes(path);
+    if (::stat(path.c_str(), &st) != 0 || !readLate(st)) return readFileBytes(path);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return readFileBytes(path);  // which tells why
     struct Closer {
@@ -225,9 +228,7 @@ FileBytes readStreamFile(const std::string& path, std::unique_ptr<LateBytes>& la
         }
     } closer{fd};
     // The size again, of the file opened: it is the one read.
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) < 2 * kHeadBytes ||
-        static_cast<uint64_t>(st.st_size) > limits::kMaxFileSize)
-        return readFileBytes(path);
+    if (::fstat(fd, &st) != 0 || !readLate(st)) return readFileBytes(path);
     const auto size = static_cast<size_t>(st.st_size);
     FileBytes out;
     out.data = std::make_unique_for_overwrite<uint8_t[]>(size);
