@@ -528,6 +528,29 @@ std::vector<std::string> familyFiles(const std::string& tablePath, Accept wanted
     return out;
 }
 
+// The process's file-creation mask, read without changing it where the system tells it.
+mode_t currentUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+// ".<file name>.XXXXXX": the name a replacement is written under until its rename.
+bool isReplacementName(const std::string& name) {
+    if (name.size() < 9 || name[0] != '.') return false;
+    const std::size_t dot = name.size() - 7;
+    if (name[dot] != '.') return false;
+    for (std::size_t i = dot + 1; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    const std::string ext = std::filesystem::path(name.substr(1, dot - 1)).extension().string();
+    return iequals(ext, ".db") || iequals(ext, ".px");
+}
+
 // A new file beside `target` that replaces it at commit() or disappears.
 class ReplacementFile {
 public:
@@ -536,9 +559,17 @@ public:
         m_fd = mkstemp(tmpl.data());
         if (m_fd < 0) fail(label, std::string("cannot write beside the table: ") + std::strerror(errno));
         m_path = tmpl;
+        // A second descriptor keeps the file locked from creation until after the rename: whoever
+        // finds such a file unlocked knows that its writer is gone (removeStaleReplacements).
+        m_lockFd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        if (m_lockFd >= 0) ::fcntl(m_lockFd, F_OFD_SETLK, &fl);
         m_fp = fdopen(m_fd, "w+b");
         if (!m_fp) {
             ::close(m_fd);
+            if (m_lockFd >= 0) ::close(m_lockFd);
             ::unlink(m_path.c_str());
             fail(label, "cannot write beside the table");
         }
@@ -546,6 +577,7 @@ public:
     ~ReplacementFile() {
         if (m_fp) std::fclose(m_fp);
         if (!m_committed) ::unlink(m_path.c_str());
+        if (m_lockFd >= 0) ::close(m_lockFd);
     }
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;
@@ -557,12 +589,16 @@ public:
     /// Flushes the contents to the disk and closes the file; it keeps the permissions of the file
     /// it replaces.
     void finish() {
-        if (std::fflush(m_fp) != 0 || ::fsync(m_fd) != 0) fail(m_label, "cannot write " + targetName());
+        if (std::fflush(m_fp) != 0 || ::fsync(m_fd) != 0)
+            fail(m_label, "cannot write " + targetName() + ": " + std::strerror(errno));
         struct stat old {};
-        if (::stat(m_target.c_str(), &old) == 0) ::fchmod(m_fd, old.st_mode & 07777);
+        // A new file gets the mode any new file of the user gets; mkstemp's own 0600 would keep
+        // every other user of the installation out.
+        ::fchmod(m_fd,
+                 ::stat(m_target.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~currentUmask()));
         const int rc = std::fclose(m_fp);
         m_fp = nullptr;
-        if (rc != 0) fail(m_label, "cannot write " + targetName());
+        if (rc != 0) fail(m_label, "cannot write " + targetName() + ": " + std::strerror(errno));
     }
 
     /// Renames the finished file over its target. Returns the error text, empty on success.
@@ -579,6 +615,7 @@ private:
     std::string m_label;
     std::string m_path;
     int m_fd = -1;
+    int m_lockFd = -1;
     FILE* m_fp = nullptr;
     bool m_committed = false;
 };
@@ -621,6 +658,33 @@ void writePrimaryIndex(const std::string& tablePath, const TableImage& image, Re
 }
 
 }  // namespace
+
+std::vector<std::string> removeStaleReplacements(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> removed;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!isReplacementName(name)) continue;
+        const std::string path = it->path().string();
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;  // not ours to judge (another user's, or gone meanwhile)
+        struct flock fl {};
+        fl.l_type = F_RDLCK;
+        fl.l_whence = SEEK_SET;
+        struct stat opened {};
+        struct stat named {};
+        // Unlocked: its writer is gone. The name must still be the file we locked, not one that
+        // a new writer has just made under the same name.
+        if (::fcntl(fd, F_OFD_SETLK, &fl) == 0 && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+            ::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+            named.st_ino == opened.st_ino && ::unlink(path.c_str()) == 0)
+            removed.push_back(path);
+        ::close(fd);
+    }
+    std::sort(removed.begin(), removed.end());
+    return removed;
+}
 
 std::string primaryIndexPath(const std::string& tablePath) {
     const auto existing = familyFiles(tablePath, [](std::string_view ext) { return iequals(ext, "px"); });
