@@ -15,6 +15,7 @@
 #include "app/frmmain.h"
 #include "app/keypreview.h"
 #include "app/messages.h"
+#include "app/npostates.h"
 #include "app/program.h"
 #include "app/settings.h"
 #include "app/tdm.h"
@@ -182,6 +183,8 @@ bool TFrmShemaBase::loadScheme(const std::string& path, bool secondRead) {
     if (path == SP->ShemFileName()) return true;
     db::Table& npo = m_program.DM->TblNPO;
     try {
+        // Every state of the scheme comes from one reading of NPO.DB, made before the load.
+        const StateReadScope states(m_program.npoStates.get());
         npo.open();
         SP->SetOpened(false);
         SP->ProgramDir = ProgramDir();
@@ -195,9 +198,15 @@ bool TFrmShemaBase::loadScheme(const std::string& path, bool secondRead) {
             const auto sections = s.ReadObject();
             s.Close();
         }
-    } catch (const std::exception&) {
-        // The table stays open, as it was at the failure.
-        platform::ShowNotice(messages::kSchemeOpenError);
+    } catch (const std::exception& e) {
+        // The table stays open, as it was at the failure. The panel forgets the scheme, so that
+        // asking for it again loads it again instead of showing an empty panel.
+        const bool states = dynamic_cast<const StateReadError*>(&e) != nullptr;
+        if (SP->ShemFileName() == path) {
+            SP->SetOpened(false);
+            SP->SetShemFileName(std::string());
+        }
+        platform::ShowNotice(states ? e.what() : messages::kSchemeOpenError);
         return false;
     }
     npo.close();

@@ -213,8 +213,9 @@ bool LoadFragmentLibrary(const std::string& pathIn, FragmentTable& table) {
         ReadFragmentLibrary(s, table);
         s.Close();
         return true;
-    } catch (const std::exception&) {
-        platform::ShowError(msg::kCannotLoadLibrary);
+    } catch (const std::exception& e) {
+        // The message ends in a blank for what follows it: which file, and why.
+        platform::ShowError(msg::kCannotLoadLibrary + path + ": " + e.what());
         return false;
     }
 }

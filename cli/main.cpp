@@ -19,6 +19,7 @@
 #include "blocks/kinds.h"
 #include "db/session.h"
 #include "db/table.h"
+#include "cli/cmd_rebuild.h"
 #include "cli/cmd_table.h"
 #include "cli/json.h"
 #include "cli/objectjson.h"
@@ -56,6 +57,8 @@ Commands:
   demo DIR [--force]      writes a complete demo installation for `skorna --dir DIR`
   check DIR               validates an installation: one line per problem, then a
                           summary; exit status 1 when anything is wrong
+  rebuild DIR --stations|--substations
+                          rebuilds the generated lists as the main window's buttons do
 
 Options:
   --fragments LIB         use this fragment library instead of the scheme's own
@@ -165,17 +168,21 @@ public:
         if (!o.has("--states")) return;
         const std::string path = platform::resolvePath(o.get("--states"));
         if (!std::filesystem::is_regular_file(path)) throw std::runtime_error("Cannot open table \"" + path + "\"");
-        const std::filesystem::path p(path);
+        // A bare file name is in the current directory.
+        const std::filesystem::path p = std::filesystem::absolute(path);
         m_session = std::make_unique<db::Session>(std::string());
         if (o.has("--password")) m_session->addPassword(o.get("--password"));
         m_session->addStandardAlias("states", p.parent_path().string(), "Paradox");
         m_table = std::make_unique<db::Table>(*m_session, "states", p.filename().string());
-        m_table->open();
         m_source = std::make_unique<app::NpoStateSource>(*m_table);
+        // The whole scheme takes its states from this one reading of the table.
+        m_source->prepare();
         blocks::setEquipmentStates(m_source.get());
     }
     ~StatesFromTable() {
-        if (m_source) blocks::setEquipmentStates(nullptr);
+        if (!m_source) return;
+        blocks::setEquipmentStates(nullptr);
+        m_source->finish();
     }
     StatesFromTable(const StatesFromTable&) = delete;
     StatesFromTable& operator=(const StatesFromTable&) = delete;
@@ -516,6 +523,7 @@ int main(int argc, char** argv) {
         std::vector<std::string> args(argv + 2, argv + argc);
         return runTableCommand(args);
     }
+    if (command == "rebuild") return cli::runRebuildCommand({argv + 2, argv + argc});
     using Handler = int (*)(const Options&, std::string&, std::string&);
     static const std::map<std::string, Handler> kCommands = {
         {"dump", cmdDump}, {"fragments", cmdFragments}, {"hit", cmdHit}, {"connected", cmdConnected}, {"render", cmdRender}, {"sample", cmdSample}, {"demo", cmdDemo}, {"check", cmdCheck},
