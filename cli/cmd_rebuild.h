@@ -3,14 +3,15 @@
 // for an administrator's scripts after new schemes and tables were copied in.
 
 #include <string>
-#include <vector>
 
 namespace cli {
 
-/// `args` are the words after "rebuild". The window's messages go to standard error as they come,
-/// and so does the progress when standard error is a terminal. Returns 0 when the list was
-/// rebuilt without a message, 1 when anything failed (the message says whether the list was
-/// written), 2 for a usage error.
-int runRebuildCommand(const std::vector<std::string>& args);
+enum class RebuildList { Stations, Substations };
+
+/// Rebuilds the station list, or the substation and switchgear lists, of the installation in
+/// `dir`. The window's messages go to standard error as they come, and so does the progress when
+/// standard error is a terminal. Throws cli::Failure when anything failed; its text says whether
+/// the list was written.
+void rebuildLists(const std::string& dir, RebuildList which);
 
 }  // namespace cli
