@@ -359,6 +359,36 @@ TEST_F(Cli, CheckFindsEveryPlantedProblem) {
     EXPECT_TRUE(r.err.contains("problem(s) found")) << r.err.toStdString();
 }
 
+// What check cannot read is one problem each, named for the circuit, and the check still ends
+// with its summary: a state table of another layout (its schemes are then checked without
+// states, not reported as unloadable), and a loop of symbolic links where a scheme should be.
+TEST_F(Cli, CheckNamesWhatItCannotReadAndFinishes) {
+    const QString root = QString::fromStdString(dir.file("demo"));
+    ASSERT_EQ(runCli({"demo", root}).status, 0);
+    const auto demo = dir.path() / "demo";
+    {
+        db::Session session("");
+        session.addStandardAlias("k", (demo / "vesk101").string(), "Paradox");
+        std::filesystem::remove(demo / "vesk101/NPO.DB");
+        db::Table::createTable(session, "k", "NPO.DB",
+                               {{"Kod", db::FieldType::Alpha, 1}, {"Nomer", db::FieldType::Short}});
+    }
+    std::filesystem::remove(demo / "vesk102/sa102.shm");
+    std::filesystem::create_symlink("sa102.shm", demo / "vesk102/sa102.shm");  // points at itself
+
+    const CliRun r = runCli({"check", root});
+    EXPECT_EQ(r.status, 1);
+    const QString out = QString::fromUtf8(r.out);
+    const QString npo = QString::fromUtf8(
+        "problem: Не могу прочитать состояния оборудования NPO.DB круга 101: not an equipment-state table");
+    EXPECT_EQ(out.count(npo), 1) << out.toStdString();
+    EXPECT_FALSE(out.contains("scheme ss101.shm")) << out.toStdString();
+    EXPECT_FALSE(out.contains("check1")) << out.toStdString();  // no alias of the check's own
+    EXPECT_TRUE(out.contains("sa102.shm: Too many levels of symbolic links")) << out.toStdString();
+    EXPECT_TRUE(r.err.contains("problem(s) found;")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(" 3 circuits")) << r.err.toStdString();  // every circuit was checked
+}
+
 TEST_F(Cli, RebuildRunsTheWindowsRebuildForScripts) {
     const QString root = QString::fromStdString(dir.file("demo"));
     ASSERT_EQ(runCli({"demo", root}).status, 0);
