@@ -733,6 +733,19 @@ void writeTable(const std::string& path, const std::string& label, const TableIm
     const std::string base = std::filesystem::path(path).filename().string();
     ReplacementFile data(path, label);
     {
+        // pxlib seeks and reads back around every record it puts, each a system call on a file:
+        // the table is made in memory (room for half-filled blocks of twice the size to spare)
+        // and written out at once. A very large table is made on the file itself.
+        const std::size_t perBlock = static_cast<std::size_t>((2048 - 6) / std::max(1, image.recordSize));
+        const std::size_t room =
+            64 * 1024 + (image.records.size() / std::max<std::size_t>(perBlock, 1) + 2) * 4096;
+        std::vector<char> memory;
+        std::unique_ptr<FILE, int (*)(FILE*)> inMemory(nullptr, &std::fclose);
+        if (room <= 64u * 1024u * 1024u) {
+            memory.resize(room);
+            inMemory.reset(fmemopen(memory.data(), memory.size(), "w+b"));
+        }
+        FILE* target = inMemory ? inMemory.get() : data.fp();
         PxDoc doc;
         pxdoc_t* px = doc.get();
         const int n = static_cast<int>(image.fields.size());
@@ -745,7 +758,8 @@ void writeTable(const std::string& path, const std::string& label, const TableIm
             fields[i].px_fdc = 0;
         }
         const int type = image.primaryKeyFields > 0 ? pxfFileTypIndexDB : pxfFileTypNonIndexDB;
-        if (PX_create_fp(px, fields, n, data.fp(), type) < 0) fail(label, doc.error("cannot create the table file"));
+        if (PX_create_fp(px, fields, n, target, type) < 0)
+            fail(label, doc.error("cannot create the table file"));
         doc.markOpen();
         PX_set_value(px, "codepage", static_cast<float>(image.codePage));
         if (image.primaryKeyFields > 0) PX_set_value(px, "numprimkeys", static_cast<float>(image.primaryKeyFields));
@@ -759,6 +773,16 @@ void writeTable(const std::string& path, const std::string& label, const TableIm
             if (PX_put_record(px, buffer.data()) < 0) fail(label, doc.error("cannot write a record"));
         }
         doc.close();
+        if (inMemory) {
+            long size = -1;
+            if (std::fflush(inMemory.get()) == 0 && std::fseek(inMemory.get(), 0, SEEK_END) == 0)
+                size = std::ftell(inMemory.get());
+            if (size <= 0 || static_cast<std::size_t>(size) >= memory.size())
+                fail(label, "the table did not fit the room made for it; nothing was changed");
+            if (std::fwrite(memory.data(), 1, static_cast<std::size_t>(size), data.fp()) !=
+                static_cast<std::size_t>(size))
+                fail(label, "cannot write " + data.targetName() + ": " + std::strerror(errno));
+        }
     }
     // pxlib leaves the autoincrement counter of the header alone; keep it so that numbers
     // assigned once are never handed out again.
