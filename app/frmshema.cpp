@@ -332,7 +332,11 @@ void TFrmDopSh::ShowDetail(int32_t eqCode) {
     ShemPanel1->SetShemFileName(detailSchemePath(ProgramDir(), codeInNames(m_program), eqCode));
     bool sized = false;
     try {
-        ShemPanel1->SetOpened(true);
+        {
+            // The scheme's states from one reading of NPO.DB, as in the scheme windows.
+            const StateReadScope states(m_program.npoStates.get());
+            ShemPanel1->SetOpened(true);
+        }
         // A scheme that did not open has nothing to show.
         if (ShemPanel1->Opened()) {
             ShemPanel1->SetZoom(100);
@@ -345,6 +349,10 @@ void TFrmDopSh::ShowDetail(int32_t eqCode) {
             ShemPanel1->SetShiftScreenY(g.top);
             sized = true;
         }
+    } catch (const StateReadError& e) {
+        QApplication::restoreOverrideCursor();
+        platform::ShowNotice(e.what());
+        QApplication::setOverrideCursor(Qt::WaitCursor);
     } catch (const std::exception&) {
         // the window shrinks below
     }
