@@ -156,12 +156,34 @@ std::optional<NpoStateSource::Version> NpoStateSource::versionOf(const std::stri
 // Makes the index hold the file as it is now. A file caught while another program writes it is
 // read again a few times; one that stays unreadable fails with the reason.
 void NpoStateSource::refresh() {
-    std::string path;
+    // The file's path, found again only when the table was pointed elsewhere: finding it looks
+    // through the directory for the letter case.
+    const db::Session* session = m_table.session();
+    std::string where = m_table.databaseName() + '\n' + m_table.tableName() + '\n';
     try {
-        path = m_table.filePath();
+        if (session && !m_table.databaseName().empty()) where += session->aliasPath(m_table.databaseName());
     } catch (const db::DbError&) {
-        failed("the circuit's directory is not known");
+        where.clear();  // no such alias: filePath() below says so
     }
+    if (where.empty() || where != m_where) {
+        try {
+            m_path = m_table.filePath();
+        } catch (const db::DbError&) {
+            m_where.clear();
+            failed("the circuit's directory is not known");
+        }
+        m_where = where;
+    }
+    // A file gone from the path found before may be there under another letter case.
+    if (!versionOf(m_path)) {
+        try {
+            m_path = m_table.filePath();
+        } catch (const db::DbError&) {
+            m_where.clear();
+            failed("the circuit's directory is not known");
+        }
+    }
+    const std::string path = m_path;
     const auto now = [] { return std::chrono::system_clock::now().time_since_epoch(); };
     // Timestamps move in steps of a few milliseconds: a file changed within the last step could
     // change again without its time changing, so it is read only once that step has passed.
@@ -181,7 +203,6 @@ void NpoStateSource::refresh() {
             before = versionOf(path);
             if (!before) failed("the file does not exist (" + path + ")");
         }
-        const db::Session* session = m_table.session();
         static const std::vector<std::string> kNone;
         bool stable = false;
         try {

@@ -93,6 +93,8 @@ private:
 
     db::Table& m_table;
     std::string m_circuit;
+    std::string m_where;  // alias, table name and alias directory that m_path was found for
+    std::string m_path;
     StateIndex m_index;
     Version m_version;
     bool m_built = false;
