@@ -29,7 +29,8 @@ const std::array<uint16_t, 65536>& cp1251Reverse() {
         auto* r = new std::array<uint16_t, 65536>{};
         const auto& table = cp1251Table();
         for (int i = 255; i >= 0; --i)
-            if (table[static_cast<size_t>(i)] != 0xFFFD) (*r)[table[static_cast<size_t>(i)]] = static_cast<uint16_t>(i + 1);
+            if (table[static_cast<size_t>(i)] != 0xFFFD)
+                (*r)[table[static_cast<size_t>(i)]] = static_cast<uint16_t>(i + 1);
         return r;
     }();
     return *reverse;
@@ -53,7 +54,8 @@ std::string toCp1251(const QString& text) {
     out.reserve(static_cast<size_t>(text.size()));
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
+            QChar::isLowSurrogate(text.at(i + 1).unicode())) {
             ++i;  // a character beyond the first 65536: never in the code page
             out += '?';
             continue;

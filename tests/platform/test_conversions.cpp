@@ -60,7 +60,8 @@ TEST(Conversions, ArcAnglesForQt) {
 TEST(Conversions, FontFacesFallBackToFacesWithCyrillic) {
     // Arial, Times New Roman and Courier New take the Liberation face of the same widths when it
     // is installed (fonts-liberation2), a DejaVu face otherwise.
-    const bool liberation = QFontDatabase::hasFamily("Liberation Sans") && QFontDatabase::hasFamily("Liberation Serif") &&
+    const bool liberation = QFontDatabase::hasFamily("Liberation Sans") &&
+                            QFontDatabase::hasFamily("Liberation Serif") &&
                             QFontDatabase::hasFamily("Liberation Mono");
     struct Case {
         const char* face;
@@ -118,11 +119,11 @@ TEST(Conversions, Cp1251EncodingWritesAQuestionMarkForWhatItLacks) {
         {u"\u041F\u0440\u0438\u0432\u0456\u0442", "\xCF\xF0\xE8\xE2\xB3\xF2"},  // Привіт
         {u"\u0401\u0451\u2116\u20AC", "\xA8\xB8\xB9\x88"},                      // Ёё№€
         {u"10 kV?", "10 kV?"},
-        {u"\u4E2D", "?"},                   // not in the code page
-        {u"a\u0301b", "a?b"},               // a combining accent
-        {u"\U0001F600!", "?!"},             // beyond the first 65536 characters: one '?', not two
-        {u"x\xD800y", "x?y"},               // a lone surrogate
-        {u"\u0490\u0491", "\xA5\xB4"},      // Ґґ
+        {u"\u4E2D", "?"},               // not in the code page
+        {u"a\u0301b", "a?b"},           // a combining accent
+        {u"\U0001F600!", "?!"},         // beyond the first 65536 characters: one '?', not two
+        {u"x\xD800y", "x?y"},           // a lone surrogate
+        {u"\u0490\u0491", "\xA5\xB4"},  // Ґґ
         {u"", ""},
     };
     for (const Case& c : cases) {
