@@ -518,7 +518,8 @@ TEST_F(Cli, ManPageAndCompletionKnowEveryCommandAndOption) {
             if (option.isEmpty() || option == "-h") continue;
             SCOPED_TRACE(option.toStdString());
             EXPECT_TRUE(man.contains(QString(option).replace("-", "\\-"))) << "man page";
-            EXPECT_TRUE(completion.contains(option + " ") || completion.contains(option + "\"")) << "completion";
+            EXPECT_TRUE(completion.contains(option + " ") || completion.contains(option + "\""))
+                << "completion";
         }
     }
 }
