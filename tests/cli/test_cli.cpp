@@ -460,13 +460,16 @@ TEST_F(Cli, JsonIsTheSameInEveryLocale) {
         GTEST_SKIP() << "the locale uk_UA.UTF-8 is missing and cannot be generated";
 
     const QString scheme = QString::fromStdString(writeScheme());
-    db::TableImage image = db::makeImage(
-        {{"Num", db::FieldType::Short}, {"Angle", db::FieldType::Number}, {"Price", db::FieldType::Currency}},
-        "T");
+    db::TableImage image = db::makeImage({{"Num", db::FieldType::Short},
+                                          {"Angle", db::FieldType::Number},
+                                          {"Price", db::FieldType::Currency},
+                                          {"When", db::FieldType::Timestamp}},
+                                         "T");
     std::string record(static_cast<size_t>(image.recordSize), '\0');
     db::encodeInteger(image.fields[0], record, 1, "T");
     db::encodeDouble(image.fields[1], record, 1.5707963267948966);
     db::encodeDouble(image.fields[2], record, 12.25);
+    db::encodeDouble(image.fields[3], record, 63745056000000.5);
     image.records.push_back(record);
     db::writeTable(dir.file("T.DB"), "T", image);
 
@@ -488,6 +491,7 @@ TEST_F(Cli, JsonIsTheSameInEveryLocale) {
                                                      << table.out.toStdString();
     EXPECT_DOUBLE_EQ(t["rows"][0]["Angle"].toDouble(), 1.5707963267948966);
     EXPECT_DOUBLE_EQ(t["rows"][0]["Price"].toDouble(), 12.25);
+    EXPECT_EQ(t["rows"][0]["When"].toString(), "63745056000000.5");
 }
 
 // The man page and the bash completion are written by hand: every command and option the tool's
