@@ -1,5 +1,7 @@
 #include "db/paths.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <filesystem>
 
@@ -62,6 +64,23 @@ bool existsCaseInsensitive(const std::string& path) {
 bool isDirectoryCaseInsensitive(const std::string& path) {
     std::error_code ec;
     return fs::is_directory(resolveCaseInsensitive(path), ec);
+}
+
+namespace {
+
+WritableCheck g_writableCheck = nullptr;
+
+}  // namespace
+
+bool directoryWritable(const std::string& directory) {
+    if (g_writableCheck) return g_writableCheck(directory);
+    return ::access(directory.c_str(), W_OK | X_OK) == 0;
+}
+
+WritableCheck setWritableCheck(WritableCheck check) {
+    const WritableCheck previous = g_writableCheck;
+    g_writableCheck = check;
+    return previous;
 }
 
 std::string tablePath(const std::string& directory, const std::string& tableName) {

@@ -16,6 +16,14 @@ std::string resolveCaseInsensitive(const std::string& path);
 bool existsCaseInsensitive(const std::string& path);
 bool isDirectoryCaseInsensitive(const std::string& path);
 
+/// Whether this user may create and replace files in `directory` (asked of the system, which
+/// also knows read-only file systems). Tests put their own answer in place with setWritableCheck,
+/// since a superuser may write into any folder.
+bool directoryWritable(const std::string& directory);
+using WritableCheck = bool (*)(const std::string& directory);
+/// Replaces the check (nullptr restores the system's); returns the one it replaces.
+WritableCheck setWritableCheck(WritableCheck check);
+
 /// Joins a directory and a table name; a name without an extension gets ".DB".
 std::string tablePath(const std::string& directory, const std::string& tableName);
 
