@@ -24,6 +24,14 @@ using WritableCheck = bool (*)(const std::string& directory);
 /// Replaces the check (nullptr restores the system's); returns the one it replaces.
 WritableCheck setWritableCheck(WritableCheck check);
 
+enum class ReplaceResult { Written, ReadOnly };
+/// Replaces the file `path` with `data` in one rename, so that a reader sees the old or the new
+/// file whole. A new file gets the permissions the umask leaves; a replaced one keeps its
+/// permissions (and its owner, where the system allows). ReadOnly, with nothing changed, when this
+/// user may not write the file or its folder; throws DbError naming `what` and the cause (a full
+/// disk) for other failures, leaving the old file as it was.
+ReplaceResult replaceFile(const std::string& path, const std::string& data, const std::string& what);
+
 /// Joins a directory and a table name; a name without an extension gets ".DB".
 std::string tablePath(const std::string& directory, const std::string& tableName);
 

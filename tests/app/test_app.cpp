@@ -267,7 +267,7 @@ TEST(FirstActivation, OneCircuitHidesTheGridAndSelectsIt) {
     EXPECT_EQ(dm.TblPKr.asString("KodKr"), "K2");
 }
 
-TEST(Rebuild, ATableInUseElsewhereIsNotTouched) {
+TEST(Rebuild, ATableInExclusiveUseElsewhereIsNotTouched) {
     Installation inst;
     platform::CollectingNoticeSink sink;
     app::MainLogic main(*inst.session, app::settingsPath(inst.programDir), sink);
@@ -276,7 +276,8 @@ TEST(Rebuild, ATableInUseElsewhereIsNotTouched) {
     main.FirstActivation(dm, view);
     sink.entries.clear();
 
-    db::Table holder(*inst.session, "skorna", "PstAllDist.DB");  // another user of the list
+    db::Table holder(*inst.session, "skorna", "PstAllDist.DB");  // another user of the list, exclusively
+    holder.setExclusive(true);
     holder.open();
     main.RebuildStationList(dm);
     EXPECT_EQ(sink.texts(), std::vector<std::string>{"Не могу обновить данные! Перезагрузите программу."});
