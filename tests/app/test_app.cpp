@@ -4,6 +4,7 @@
 #include <fstream>
 #include <map>
 
+#include "../db/dbtestutil.h"
 #include "app/mainlogic.h"
 #include "app/messages.h"
 #include "app/npostates.h"
@@ -11,9 +12,9 @@
 #include "app/tdm.h"
 #include "db/error.h"
 #include "db/paradoxfile.h"
+#include "db/paths.h"
 #include "db/session.h"
 #include "db/table.h"
-#include "../db/dbtestutil.h"
 
 using db::FieldType;
 using dbtest::TempDir;
@@ -288,6 +289,27 @@ TEST(Rebuild, ATableInExclusiveUseElsewhereIsNotTouched) {
     main.RebuildStationList(dm);
     EXPECT_TRUE(sink.entries.size() == 1u);  // K2 has no PST.DB
     EXPECT_EQ(inst.rows("PstAllDist.DB", {"N"}).size(), 4u);
+}
+
+// An operator who may only read the installation: a rebuild says so once and changes nothing.
+TEST(Rebuild, AReadOnlyInstallationIsSaidSoAndKeepsItsLists) {
+    Installation inst;
+    platform::CollectingNoticeSink sink;
+    app::MainLogic main(*inst.session, app::settingsPath(inst.programDir), sink);
+    app::TDM dm(*inst.session, nullptr);
+    RecordingView view;
+    main.FirstActivation(dm, view);
+    sink.entries.clear();
+    const auto before = inst.rows("PstAllDist.DB", {"N", "KodKr", "NameSt"});
+    ASSERT_FALSE(before.empty());
+
+    const db::WritableCheck previous = db::setWritableCheck([](const std::string&) { return false; });
+    main.RebuildStationList(dm);
+    main.RebuildSubstationList(dm);
+    db::setWritableCheck(previous);
+    EXPECT_EQ(sink.texts(), (std::vector<std::string>{app::messages::kReadOnlyInstallation,
+                                                      app::messages::kReadOnlyInstallation}));
+    EXPECT_EQ(inst.rows("PstAllDist.DB", {"N", "KodKr", "NameSt"}), before);
 }
 
 TEST(Rebuild, CircuitCodeWithAQuoteStaysOneCode) {
