@@ -138,8 +138,12 @@ void MainLogic::FirstActivation(TDM& dm, MainWindowView& view) {
     dm.TblPSTAll.open();
     dm.TblPodsAll.open();
     dm.TblRUAll.open();
-    if (dm.TblPSTAll.isEmpty()) RebuildStationList(dm);
-    if (dm.TblPodsAll.isEmpty()) RebuildSubstationList(dm);
+    // With no circuit found (settings that name no railway or district, or a district without
+    // scheme folders) a rebuild would only empty the lists of every district: leave them be.
+    if (circuits.count() > 0) {
+        if (dm.TblPSTAll.isEmpty()) RebuildStationList(dm);
+        if (dm.TblPodsAll.isEmpty()) RebuildSubstationList(dm);
+    }
     view.applyViewKind();
 }
 

@@ -312,6 +312,36 @@ TEST(Rebuild, AReadOnlyInstallationIsSaidSoAndKeepsItsLists) {
     EXPECT_EQ(inst.rows("PstAllDist.DB", {"N", "KodKr", "NameSt"}), before);
 }
 
+// Settings that name no railway or district (keys missing or wrong) find no circuit; the start
+// then leaves the generated lists of every district as they are instead of emptying them.
+TEST(FirstActivation, MissingSettingsEmptyNoList) {
+    const char* const settings[] = {"[main]\r\n", "[other]\r\nNDor=300\r\nNDist=7\r\n",
+                                    "[main]\r\nNDor=300\r\nNDist=99\r\n"};
+    for (const char* text : settings) {
+        SCOPED_TRACE(text);
+        Installation inst;
+        {
+            platform::CollectingNoticeSink sink;
+            app::MainLogic main(*inst.session, app::settingsPath(inst.programDir), sink);
+            app::TDM dm(*inst.session, nullptr);
+            RecordingView view;
+            main.FirstActivation(dm, view);  // builds the lists from good settings
+        }
+        const auto stations = inst.rows("PstAllDist.DB", {"NDist", "KodKr", "NameSt"});
+        const auto substations = inst.rows("PodsAllDist.DB", {"NDist", "KodKr", "NamePods"});
+        ASSERT_FALSE(stations.empty());
+        std::ofstream(inst.programDir + "option.ini", std::ios::trunc) << text;
+        platform::CollectingNoticeSink sink;
+        app::MainLogic main(*inst.session, app::settingsPath(inst.programDir), sink);
+        app::TDM dm(*inst.session, nullptr);
+        RecordingView view;
+        main.FirstActivation(dm, view);
+        EXPECT_EQ(main.circuits.count(), 0);
+        EXPECT_EQ(inst.rows("PstAllDist.DB", {"NDist", "KodKr", "NameSt"}), stations);
+        EXPECT_EQ(inst.rows("PodsAllDist.DB", {"NDist", "KodKr", "NamePods"}), substations);
+    }
+}
+
 TEST(Rebuild, CircuitCodeWithAQuoteStaysOneCode) {
     Installation inst;
     platform::CollectingNoticeSink sink;
