@@ -342,6 +342,52 @@ TEST(FirstActivation, MissingSettingsEmptyNoList) {
     }
 }
 
+// An operator who may only read a shared installation views it fully without a message: the
+// circuits' aliases that cannot be saved serve the run from memory, and no lock file is made.
+TEST(FirstActivation, AReadOnlyInstallationIsViewedWithoutAMessage) {
+    namespace fs = std::filesystem;
+    Installation inst;
+    {
+        platform::CollectingNoticeSink sink;
+        app::MainLogic main(*inst.session, app::settingsPath(inst.programDir), sink);
+        app::TDM dm(*inst.session, nullptr);
+        RecordingView view;
+        main.FirstActivation(dm, view);
+    }
+    // The administrator's file names only the tables; the circuits' aliases come at each start.
+    std::ofstream(inst.dir / "session.ini", std::ios::trunc)
+        << "; shared installation\n[skorna]\nPath=data\n";
+    for (const auto& e : fs::recursive_directory_iterator(inst.dir.path()))
+        fs::permissions(e.path(), e.is_directory() ? fs::perms(0555) : fs::perms(0444));
+    fs::permissions(inst.dir.path(), fs::perms(0555));
+    const std::string result = dbtest::runAsOrdinaryUser([&]() -> std::string {
+        db::Session session(inst.dir / "session.ini");
+        platform::CollectingNoticeSink sink;
+        app::MainLogic main(session, app::settingsPath(inst.programDir), sink);
+        app::TDM dm(session, nullptr);
+        RecordingView view;
+        main.FirstActivation(dm, view);
+        if (!sink.entries.empty()) return "message: " + sink.entries.front().text;
+        if (main.circuits.count() != 2) return "circuits: " + std::to_string(main.circuits.count());
+        if (!session.hasAlias("skornaK2") || !session.unsaved())
+            return "the circuits' aliases are not in memory";
+        if (dm.TblPSTAll.recordCount() != 3)
+            return "station rows: " + std::to_string(dm.TblPSTAll.recordCount());
+        return {};
+    });
+    for (const auto& e : fs::recursive_directory_iterator(inst.dir.path()))
+        if (e.is_directory()) fs::permissions(e.path(), fs::perms(0755));
+    fs::permissions(inst.dir.path(), fs::perms(0755));
+    EXPECT_EQ(result, "");
+    int locks = 0;
+    for (const auto& e : fs::recursive_directory_iterator(inst.dir.path()))
+        locks += e.path().extension() == ".lock";
+    EXPECT_EQ(locks, 0);
+    std::ifstream in(inst.dir / "session.ini");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}),
+              "; shared installation\n[skorna]\nPath=data\n");
+}
+
 TEST(Rebuild, CircuitCodeWithAQuoteStaysOneCode) {
     Installation inst;
     platform::CollectingNoticeSink sink;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -218,6 +219,33 @@ TEST(TableWrite, EmptyTableNeedsAClosedTable) {
     other.setExclusive(false);
     EXPECT_TRUE(writer.isEmpty());
     EXPECT_EQ(readWithPxlib(dir / "T.DB").numRecords, 0);
+}
+
+// A second operator must be able to read what the first wrote: new tables (and their index
+// files) get the permissions the umask leaves, rewritten ones keep theirs.
+TEST(TableWrite, NewTablesFollowTheUmaskAndRewrittenOnesKeepTheirMode) {
+    const struct {
+        mode_t umask;
+        fs::perms created;
+    } cases[] = {{022, fs::perms(0644)}, {002, fs::perms(0664)}, {077, fs::perms(0600)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "umask " << std::oct << c.umask);
+        TempDir dir;
+        ScratchSession s(dir);
+        const mode_t old = ::umask(c.umask);
+        Table::createTable(s.session, "data", "K.DB",
+                           {{"Num", FieldType::Short}, {"Name", FieldType::Alpha, 10}}, 1251, 1);
+        ::umask(old);
+        EXPECT_EQ(fs::status(dir / "K.DB").permissions() & fs::perms::all, c.created);
+        EXPECT_EQ(fs::status(dir / "K.PX").permissions() & fs::perms::all, c.created);
+        fs::permissions(dir / "K.DB", fs::perms(0640));
+        Table t(s.session, "data", "K.DB");
+        t.open();
+        t.append();
+        t.setInteger("Num", 1);
+        t.post();
+        EXPECT_EQ(fs::status(dir / "K.DB").permissions() & fs::perms::all, fs::perms(0640));
+    }
 }
 
 namespace {
