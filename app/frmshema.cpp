@@ -53,6 +53,15 @@ QPushButton* toolButton(const QString& text, const QString& hint, QWidget* paren
     return b;
 }
 
+// Where a table's file is, for a message; its label when not even that is known.
+std::string tableFile(const db::Table& table) {
+    try {
+        return table.filePath();
+    } catch (const std::exception&) {
+        return table.label();
+    }
+}
+
 // The circuit code as it appears in directory and file names.
 std::string codeInNames(const Program& program) { return platform::cp1251ToUtf8(program.CurrentCircuitCode); }
 
@@ -84,7 +93,7 @@ TFrmShemaBase::TFrmShemaBase(Program& program) : m_program(program) {
     BtnPrint = new QPushButton(QStringLiteral("Друк"), TopBar);
     BtnPrint->setFocusPolicy(Qt::NoFocus);
     BtnPrint->setFixedHeight(36);
-    LblPnl = new QLabel(TopBar);
+    LblPnl = new ElidedLabel(TopBar);
     QFont tf = LblPnl->font();
     tf.setBold(true);
     tf.setItalic(true);
@@ -181,8 +190,11 @@ void TFrmShemaBase::switchStateAlias() {
 bool TFrmShemaBase::loadScheme(const std::string& path, bool secondRead) {
     if (path == SP->ShemFileName()) return true;
     db::Table& npo = m_program.DM->TblNPO;
+    // The file the failing step works on goes into the message's detail, with the cause.
+    std::string file = tableFile(npo);
     try {
         npo.open();
+        file = path;
         SP->SetOpened(false);
         SP->ProgramDir = ProgramDir();
         SP->SetShemFileName(path);
@@ -195,9 +207,9 @@ bool TFrmShemaBase::loadScheme(const std::string& path, bool secondRead) {
             const auto sections = s.ReadObject();
             s.Close();
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The table stays open, as it was at the failure.
-        platform::ShowNotice(messages::kSchemeOpenError);
+        platform::ShowNotice(messages::kSchemeOpenError, file + "\n" + e.what());
         return false;
     }
     npo.close();
@@ -225,6 +237,8 @@ void TFrmShemaBase::placeView(const SchemeRequest& request, bool guardNonPositiv
     SP->SetShiftScreenX(savedShiftX);
     SP->SetShiftScreenY(savedShiftY);
     SP->update();
+    // The request may have been refused (zoom 0) or the operator's zoom replaced: show the one in force.
+    LabelM->setText(QString::number(SP->Zoom()));
 }
 
 void TFrmShemaBase::SBM1Click() {

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "app/elidedlabel.h"
 #include "app/schemefiles.h"
 #include "platform/geom.h"
 #include "view/shempanel.h"
@@ -57,7 +58,7 @@ public:
     ClickLabel* LabelM;
     QPushButton* SBM2;
     QPushButton* BtnPrint;
-    QLabel* LblPnl;
+    ElidedLabel* LblPnl;
     view::TShemPanel* SP;
     QScrollBar* ScrollBar1;
     QScrollBar* ScrollBar2;

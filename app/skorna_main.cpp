@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/appsetup.h"
 #include "app/frmmain.h"
 #include "app/messages.h"
 #include "app/program.h"
@@ -70,6 +71,8 @@ int main(int argc, char** argv) {
     }
 
     QApplication application(argc, argv);
+    app::setUpApplication(versionText);
+    app::installQtTranslations();
     view::GuiNoticeSink notices;
     platform::setNoticeSink(&notices);
 
@@ -78,9 +81,6 @@ int main(int argc, char** argv) {
         platform::ShowNotice(app::messages::kAlreadyRunning);
         return 0;
     }
-    QApplication::setApplicationName(QStringLiteral("Skorna"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Skorna"));
-    QApplication::setApplicationVersion(QString::fromStdString(versionText));
     blocks::registerAllClasses();
 
     int status = 0;

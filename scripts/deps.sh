@@ -4,6 +4,7 @@
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev libqt6svg6-dev pxlib-dev
       libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core poppler-utils xvfb
+      qt6-translations-l10n
       clang libclang-rt-dev)
 missing=()
 for p in "${pkgs[@]}"; do
