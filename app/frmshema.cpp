@@ -216,7 +216,7 @@ bool TFrmShemaBase::loadScheme(const std::string& path, bool secondRead) {
     return true;
 }
 
-void TFrmShemaBase::placeView(const SchemeRequest& request, bool guardNonPositive) {
+void TFrmShemaBase::placeView(const SchemeRequest& request) {
     SP->show();
     SP->SetZoom(request.zoom);
     SP->SetShiftScreenX(request.shiftX);
@@ -224,7 +224,7 @@ void TFrmShemaBase::placeView(const SchemeRequest& request, bool guardNonPositiv
     SP->Objects.GetRect(savedBounds);
     savedShiftX = SP->ShiftScreenX();
     savedShiftY = SP->ShiftScreenY();
-    const ScrollSetup s = scrollSetup(savedBounds, savedShiftX, savedShiftY, guardNonPositive);
+    const ScrollSetup s = scrollSetup(savedBounds, savedShiftX, savedShiftY);
     // Moving the bars moves the view through their handlers; the saved shift is put back after.
     ScrollBar1->setRange(s.min1, s.max1);
     ScrollBar2->setRange(s.min2, s.max2);
@@ -279,7 +279,7 @@ void TFrmShemaKS::FormActivate() {
         const std::string path = circuitSchemePath(ProgramDir(), codeInNames(m_program), letter);
         blocks::CurrentSchemePath() = path;
         if (!loadScheme(path, true)) return;
-        placeView(m_program.KsRequest, true);
+        placeView(m_program.KsRequest);
     } catch (const std::exception& e) {
         platform::ShowError(e.what());
     }
@@ -311,7 +311,7 @@ void TFrmShemaPods::FormActivate() {
         const std::string path = substationSchemePath(ProgramDir(), codeInNames(m_program), obozn);
         blocks::CurrentSchemePath() = path;
         if (!loadScheme(path, false)) return;
-        placeView(m_program.PodsRequest, false);
+        placeView(m_program.PodsRequest);
     } catch (const std::exception& e) {
         platform::ShowError(e.what());
     }

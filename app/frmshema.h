@@ -75,7 +75,7 @@ protected:
     /// Loads `path` into the panel unless it is loaded already; false after the error message.
     bool loadScheme(const std::string& path, bool secondRead);
     /// Shows the panel at the request's zoom and shift and sets up the scroll bars.
-    void placeView(const SchemeRequest& request, bool guardNonPositive);
+    void placeView(const SchemeRequest& request);
 
     Program& m_program;
 

@@ -322,13 +322,31 @@ TEST_F(Windows, StationClicksOpenTheSectioningSchemeAtTheStationsZoomAndShift) {
     EXPECT_FALSE(program->DM->TblNPO.active());
     EXPECT_EQ(main().StationGrid->currentIndex().row(), 2);  // the list went back to its closing row
     // Scroll bars: the scheme spans (0,0)-(2000,1000) and more; positions count in steps of 2.
-    EXPECT_EQ(ks().ScrollBar1->minimum(), ks().savedBounds.left);
-    EXPECT_EQ(ks().ScrollBar1->value(), (100 - ks().savedBounds.left) / 2);
-    EXPECT_EQ(ks().ScrollBar2->value(), std::abs((ks().savedBounds.top - 50) / 2));
+    const platform::Rect bounds = ks().savedBounds;
+    EXPECT_EQ(ks().ScrollBar1->minimum(), 0);
+    EXPECT_EQ(ks().ScrollBar1->value(), (100 - bounds.left) / 2);
+    EXPECT_EQ(ks().ScrollBar2->value(), (50 - bounds.top) / 2);
     // Moving a bar moves the view: two units a step from the scheme's left edge.
     ks().ScrollBar1->setValue(60);
-    EXPECT_EQ(ks().SP->ShiftScreenX(), 120 + ks().savedBounds.left);
+    EXPECT_EQ(ks().SP->ShiftScreenX(), 120 + bounds.left);
     EXPECT_EQ(ks().SP->ShiftScreenY(), 50);
+    // Dragged to their ends, the bars bring the view's edges to the scheme's edges and no further.
+    const struct {
+        QScrollBar* bar;
+        int value;
+        std::function<int32_t()> shift;
+        int32_t expected;
+    } ends[] = {
+        {ks().ScrollBar1, ks().ScrollBar1->maximum(), [&] { return ks().SP->ShiftScreenX(); }, bounds.right},
+        {ks().ScrollBar1, ks().ScrollBar1->minimum(), [&] { return ks().SP->ShiftScreenX(); }, bounds.left},
+        {ks().ScrollBar2, ks().ScrollBar2->maximum(), [&] { return ks().SP->ShiftScreenY(); }, bounds.bottom},
+        {ks().ScrollBar2, ks().ScrollBar2->minimum(), [&] { return ks().SP->ShiftScreenY(); }, bounds.top},
+    };
+    for (const auto& e : ends) {
+        e.bar->setValue(e.value);
+        EXPECT_LE(std::abs(e.shift() - e.expected), 1) << e.value;
+    }
+    ks().ScrollBar1->setValue(60);
 
     // The second station of the same circuit only moves the view: the file is not read again.
     fs::remove(inst->dir + "veskK1/ssK1.shm");
