@@ -1,6 +1,7 @@
 #include "app/appsetup.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -9,6 +10,8 @@ namespace app {
 void setUpApplication(const std::string& versionText) {
     QCoreApplication::setApplicationName(QStringLiteral("Skorna"));
     QCoreApplication::setApplicationVersion(QString::fromStdString(versionText));
+    // Lets the desktop match the windows to the installed desktop entry (name and icon).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.skorna.Skorna"));
 }
 
 QTranslator* installQtTranslations(const QLocale& locale) {

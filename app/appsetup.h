@@ -10,7 +10,7 @@ class QTranslator;
 
 namespace app {
 
-/// Application and organisation names and the version. No display name is set: Qt would append it
+/// Application name, version and desktop entry. No display name is set: Qt would append it
 /// to every window caption, and the captions are the windows' own texts.
 void setUpApplication(const std::string& versionText);
 
