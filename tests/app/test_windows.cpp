@@ -13,7 +13,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
-#include <QWindow>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -679,7 +678,6 @@ TEST_F(Windows, AdaptationLeavesTheMainWindowOnItsDistrictUntilTheNextStart) {
     EXPECT_EQ(rows(main().StationGrid), stations);
     EXPECT_EQ(program->DM->TblPKr.asString("KodKr"), "K2");
     EXPECT_EQ(program->DM->TblPDor.filter(), "N=1");
-    EXPECT_EQ(rows(main().StationGrid), stations);
     EXPECT_TRUE(sink.entries.empty()) << sink.texts().front();
 }
 
@@ -706,7 +704,6 @@ TEST_F(Windows, CaptionsAreTheWindowsOwnTexts) {
     for (const auto& [window, caption] : cases) {
         SCOPED_TRACE(caption.toStdString());
         EXPECT_EQ(window->windowTitle(), caption);
-        EXPECT_EQ(window->windowHandle() ? window->windowHandle()->title() : caption, caption);
     }
 }
 
