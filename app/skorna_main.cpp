@@ -1,7 +1,6 @@
 // skorna: the operator's viewer of the district's electrical schemes.
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QDir>
 #include <QTimer>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include "app/program.h"
 #include "app/settings.h"
 #include "app/singleinstance.h"
+#include "app/viewerargs.h"
 #include "blocks/kinds.h"
 #include "db/session.h"
 #include "view/guinotice.h"
@@ -22,46 +22,24 @@ int main(int argc, char** argv) {
     // Options first: --help and --version need no display.
     QStringList args;
     for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Viewer of the electrical schemes of a power-supply district."));
-    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
-                                        QStringLiteral("Show this help and exit."));
-    const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
-                                           QStringLiteral("Show the version and exit."));
-    const QCommandLineOption dirOption(
-        QStringLiteral("dir"),
-        QStringLiteral("Installation directory (option.ini, session.ini, vesk<circuit> directories); "
-                       "by default the directory of the program."),
-        QStringLiteral("DIR"));
-    parser.addOption(helpOption);
-    parser.addOption(versionOption);
-    parser.addOption(dirOption);
-    if (!parser.parse(args)) {
-        std::fprintf(stderr, "skorna: %s\nTry 'skorna --help'.\n", qPrintable(parser.errorText()));
-        return 2;
+    const app::ViewerArgs options = app::parseViewerArgs(args);
+    switch (options.action) {
+        case app::ViewerArgs::Action::Error:
+            std::fprintf(stderr, "skorna: %s\nTry 'skorna --help'.\n", options.text.c_str());
+            return 2;
+        case app::ViewerArgs::Action::Help:
+            std::fputs(options.text.c_str(), stdout);
+            return 0;
+        case app::ViewerArgs::Action::Version:
+            std::printf("skorna %s\n", versionText.c_str());
+            return 0;
+        case app::ViewerArgs::Action::Run:
+            break;
     }
-    if (parser.isSet(helpOption)) {
-        std::printf("Usage: skorna [--dir DIR]\n\n%s\n\nOptions:\n"
-                    "  -h, --help     %s\n  -v, --version  %s\n  --dir DIR      %s\n\n"
-                    "The database session's aliases are read from SKORNA_SESSION when it is set, otherwise\n"
-                    "from session.ini in the installation directory.\n",
-                    qPrintable(parser.applicationDescription()), qPrintable(helpOption.description()),
-                    qPrintable(versionOption.description()), qPrintable(dirOption.description()));
-        return 0;
-    }
-    if (parser.isSet(versionOption)) {
-        std::printf("skorna %s\n", versionText.c_str());
-        return 0;
-    }
-    if (!parser.positionalArguments().isEmpty()) {
-        std::fprintf(stderr, "skorna: unexpected argument '%s'\nTry 'skorna --help'.\n",
-                     qPrintable(parser.positionalArguments().first()));
-        return 2;
-    }
-    if (parser.isSet(dirOption)) {
-        const QDir dir(parser.value(dirOption));
+    if (options.dir) {
+        const QDir dir(QString::fromStdString(*options.dir));
         if (!dir.exists()) {
-            std::fprintf(stderr, "skorna: no directory '%s'\n", qPrintable(parser.value(dirOption)));
+            std::fprintf(stderr, "skorna: no directory '%s'\n", options.dir->c_str());
             return 2;
         }
         std::string path = dir.absolutePath().toStdString();
@@ -80,6 +58,7 @@ int main(int argc, char** argv) {
     }
     QApplication::setApplicationName(QStringLiteral("Skorna"));
     QApplication::setApplicationDisplayName(QStringLiteral("Skorna"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.skorna.Skorna"));
     QApplication::setApplicationVersion(QString::fromStdString(versionText));
     blocks::registerAllClasses();
 

@@ -1,15 +1,14 @@
 #pragma once
-// skorna-cli table FILE.DB [--filter EXPR] [--password P]: prints a Paradox table as JSON.
+// skorna-cli table FILE.DB [--filter EXPR] [--password P]: a Paradox table as JSON.
 
+#include <optional>
 #include <string>
-#include <vector>
 
 namespace cli {
 
-/// `args` are the words after "table". Prints {"fields": [...], "rows": [...]} on stdout and
-/// returns 0; on an error prints the reason on stderr, nothing on stdout, and returns 1.
-int runTableCommand(const std::vector<std::string>& args);
+/// {"fields": [{"name", "type", "size"}], "rows": [{field: value}]} of the table's records that
+/// pass `filter`, one row a line. Throws db::DbError when the table cannot be read.
+std::string tableJson(const std::string& file, const std::optional<std::string>& filter,
+                      const std::string& password);
 
 }  // namespace cli
-
-using cli::runTableCommand;

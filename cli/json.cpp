@@ -1,9 +1,19 @@
 #include "cli/json.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace cli {
+
+// std::to_chars never looks at the locale: under a locale with a decimal comma printf would
+// write 1,5 and the output would no longer be JSON.
+Json& Json::value(int64_t v) {
+    sep();
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    m_out.append(buf, r.ptr);
+    return *this;
+}
 
 Json& Json::value(double v) {
     sep();
@@ -12,12 +22,13 @@ Json& Json::value(double v) {
         return *this;
     }
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    m_out += buf;
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    m_out.append(buf, r.ptr);
     return *this;
 }
 
 void Json::string(std::string_view s) {
+    static constexpr char kHex[] = "0123456789abcdef";
     m_out += '"';
     for (unsigned char c : s) {
         switch (c) {
@@ -28,9 +39,9 @@ void Json::string(std::string_view s) {
             case '\t': m_out += "\\t"; break;
             default:
                 if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    m_out += buf;
+                    m_out += "\\u00";
+                    m_out += kHex[c >> 4];
+                    m_out += kHex[c & 15];
                 } else {
                     m_out += static_cast<char>(c);
                 }

@@ -5,112 +5,40 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSvgGenerator>
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <functional>
-#include <iostream>
-#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/npostates.h"
 #include "blocks/kinds.h"
-#include "db/session.h"
-#include "db/table.h"
+#include "cli/args.h"
+#include "cli/check.h"
 #include "cli/cmd_table.h"
+#include "cli/demo.h"
 #include "cli/json.h"
 #include "cli/objectjson.h"
-#include "cli/check.h"
-#include "cli/demo.h"
 #include "cli/sample.h"
+#include "db/session.h"
+#include "db/table.h"
 #include "platform/codec.h"
 #include "platform/notice.h"
 #include "platform/painterdc.h"
 #include "platform/paths.h"
+#include "view/messages.h"
 #include "view/printlayout.h"
 #include "view/shemdocument.h"
 
 namespace {
 
-constexpr const char* kUsage = R"(Usage: skorna-cli COMMAND [ARGS] [OPTIONS]
-
-Reads scheme files, fragment libraries and tables of a Skorna installation.
-JSON goes to standard output (UTF-8); on failure the message goes to standard
-error and the exit status is 1.
-
-Commands:
-  dump SCHEME.shm         the scheme as the viewer loads it: header, objects,
-                          sections, quick links and the messages shown on loading
-  fragments LIB           the fragments of a fragment library
-  hit SCHEME.shm X Y      index of the object under the scheme point, or -1
-  connected SCHEME.shm I  objects electrically connected to object I
-  render SCHEME.shm -o OUT.png|OUT.svg|OUT.pdf
-                          draws the scheme as the viewer shows it
-  print SCHEME.shm -o OUT.pdf
-                          prints the scheme on the page grid of the print dialog,
-                          every page onto an A4 page at 600 dpi; lists the pages
-  table FILE.DB           the rows of a Paradox table
-  sample DIR              writes a small sample scheme (ss001.shm) and its library
-  demo DIR [--force]      writes a complete demo installation for `skorna --dir DIR`
-  check DIR               validates an installation: one line per problem, then a
-                          summary; exit status 1 when anything is wrong
-
-Options:
-  --fragments LIB         use this fragment library instead of the scheme's own
-  --dir DIR               program directory (default: the directory of skorna-cli)
-  --zoom PERCENT          render at this zoom (1..10000); default: fit --size
-  --shift X Y             scheme point at the top-left corner (with --zoom)
-  --size WxH              picture size in pixels (default 1600x1000)
-  --states NPO.DB         device states from this table (dump, hit, connected, render)
-  --password P            table password
-  --color                 print in colour (print: default black)
-  --auto-plan             print: leave out the pages on which nothing is drawn
-  -h, --help              show this help
-)";
-
-struct Options {
-    std::vector<std::string> positional;
-    std::map<std::string, std::vector<std::string>> named;
-    [[nodiscard]] bool has(const std::string& k) const { return named.count(k) != 0; }
-    [[nodiscard]] std::string get(const std::string& k, const std::string& def = {}) const {
-        const auto it = named.find(k);
-        return it == named.end() || it->second.empty() ? def : it->second.front();
-    }
-};
-
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-Options parse(int argc, char** argv, int from) {
-    static const std::map<std::string, int> kArity = {{"--fragments", 1}, {"--dir", 1},  {"--zoom", 1},
-                                                      {"--shift", 2},     {"--size", 1}, {"-o", 1},
-                                                      {"--states", 1},    {"--filter", 1}, {"--password", 1},
-                                                      {"--color", 0},     {"--auto-plan", 0}, {"--force", 0}};
-    Options o;
-    for (int i = from; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "-h" || a == "--help") {
-            o.named["--help"];
-            continue;
-        }
-        const auto it = kArity.find(a);
-        if (it == kArity.end()) {
-            if (a.size() > 1 && a[0] == '-' && !(a[1] >= '0' && a[1] <= '9')) throw UsageError("unknown option " + a);
-            o.positional.push_back(a);
-            continue;
-        }
-        auto& vals = o.named[a];
-        vals.clear();
-        for (int k = 0; k < it->second; ++k) {
-            if (i + 1 >= argc) throw UsageError(a + " needs a value");
-            vals.push_back(argv[++i]);
-        }
-    }
-    return o;
-}
+using cli::Failure;
+using cli::Options;
+using cli::UsageError;
 
 int32_t toInt(const std::string& s, const char* what) {
     try {
@@ -164,7 +92,7 @@ public:
     explicit StatesFromTable(const Options& o) {
         if (!o.has("--states")) return;
         const std::string path = platform::resolvePath(o.get("--states"));
-        if (!std::filesystem::is_regular_file(path)) throw std::runtime_error("Cannot open table \"" + path + "\"");
+        if (!std::filesystem::is_regular_file(path)) throw Failure("Cannot open table \"" + path + "\"");
         const std::filesystem::path p(path);
         m_session = std::make_unique<db::Session>(std::string());
         if (o.has("--password")) m_session->addPassword(o.get("--password"));
@@ -186,24 +114,48 @@ private:
     std::unique_ptr<app::NpoStateSource> m_source;
 };
 
-// Loads a scheme as the panel does; false with the message to report when the panel would stay closed.
-bool loadScheme(const Options& o, view::ShemDocument& doc, WarningSink& sink, std::string& failure) {
-    if (o.positional.empty()) throw UsageError("a scheme file is needed");
-    doc.ProgramDir = programDir(o);
-    doc.FragLibOverride = o.get("--fragments");
-    const std::string path = platform::resolvePath(o.positional[0]);
-    if (!std::filesystem::is_regular_file(path)) {
-        failure = "Файл схемы не найден: " + o.positional[0];
-        return false;
+// The scheme named by the first argument, loaded as the viewer's panel loads it (program folder
+// from --dir, library from --fragments, device states from --states), with the messages it gave.
+// Throws Failure with the viewer's message when the panel would show no scheme: when it stays
+// closed, and when it opens empty because the list of objects could not be read.
+class LoadedScheme {
+public:
+    explicit LoadedScheme(const Options& o) : m_scope(m_sink) {
+        m_surface.emplace();
+        scheme::DC().CurDC = &m_surface->dc();
+        doc.ProgramDir = programDir(o);
+        doc.FragLibOverride = o.get("--fragments");
+        const std::string path = platform::resolvePath(o.positional.at(0));
+        if (!std::filesystem::is_regular_file(path))
+            throw Failure("Файл схемы не найден: " + o.positional[0]);
+        blocks::CurrentSchemePath() = path;
+        StatesFromTable states(o);
+        doc.SetShemFileName(path);
+        doc.SetOpened(true);
+        if (!doc.Opened())
+            throw Failure(m_sink.warnings.empty() ? view::msg::kSchemeNotLoaded : m_sink.warnings.back());
+        for (const auto& w : m_sink.warnings)
+            if (w == view::msg::kSchemeNotLoaded) throw Failure(w);
     }
-    blocks::CurrentSchemePath() = path;
-    StatesFromTable states(o);
-    doc.SetShemFileName(path);
-    doc.SetOpened(true);
-    if (doc.Opened()) return true;
-    failure = sink.warnings.empty() ? "Схема не может быть загружена" : sink.warnings.back();
-    return false;
-}
+
+    [[nodiscard]] const std::vector<std::string>& warnings() const { return m_sink.warnings; }
+    /// The surface texts were measured on while the scheme loaded.
+    platform::Dc& measureDc() { return m_surface->dc(); }
+    /// Draws from now on go to a painter of the caller's.
+    void endMeasuring() {
+        scheme::DC().CurDC = nullptr;
+        m_surface.reset();
+    }
+
+private:
+    WarningSink m_sink;
+    platform::NoticeSinkScope m_scope;
+    scheme::DrawScope m_drawScope;
+    std::optional<MeasureSurface> m_surface;
+
+public:
+    view::ShemDocument doc;
+};
 
 void writeHeader(cli::Json& j, const view::ShemDocument& doc) {
     j.key("header").beginObject();
@@ -217,14 +169,15 @@ void writeHeader(cli::Json& j, const view::ShemDocument& doc) {
     j.endObject();
 }
 
-int cmdDump(const Options& o, std::string& out, std::string& failure) {
-    WarningSink sink;
-    platform::NoticeSinkScope scope(sink);
-    MeasureSurface surface;
-    scheme::DrawScope drawScope;
-    scheme::DC().CurDC = &surface.dc();
-    view::ShemDocument doc;
-    if (!loadScheme(o, doc, sink, failure)) return 1;
+void writeWarnings(cli::Json& j, const std::vector<std::string>& warnings, size_t count) {
+    j.key("warnings").beginArray();
+    for (size_t i = 0; i < std::min(count, warnings.size()); ++i) j.value(warnings[i]);
+    j.endArray();
+}
+
+void cmdDump(const Options& o, std::string& out) {
+    LoadedScheme s(o);
+    const view::ShemDocument& doc = s.doc;
     cli::Json j;
     j.beginObject();
     writeHeader(j, doc);
@@ -241,16 +194,12 @@ int cmdDump(const Options& o, std::string& out, std::string& failure) {
     for (const auto& q : doc.QuickLinks.TAQuickPoint)
         j.beginObject().field("Flag", q.Flag).field("Pos", q.Pos).field("Name", platform::cp1251ToUtf8(q.Name)).endObject();
     j.endArray();
-    j.key("warnings").beginArray();
-    for (const auto& w : sink.warnings) j.value(w);
-    j.endArray();
+    writeWarnings(j, s.warnings(), s.warnings().size());
     j.endObject();
     out = j.str();
-    return 0;
 }
 
-int cmdFragments(const Options& o, std::string& out, std::string&) {
-    if (o.positional.empty()) throw UsageError("a fragment library is needed");
+void cmdFragments(const Options& o, std::string& out) {
     MeasureSurface surface;
     scheme::DrawScope drawScope;
     scheme::DC().CurDC = &surface.dc();
@@ -265,84 +214,64 @@ int cmdFragments(const Options& o, std::string& out, std::string&) {
         if (const auto* f = table.get(n)) cli::writeFragment(j, n, *f);
     j.endArray().endObject();
     out = j.str();
-    return 0;
 }
 
-int cmdHit(const Options& o, std::string& out, std::string& failure) {
-    if (o.positional.size() != 3) throw UsageError("hit needs SCHEME.shm X Y");
-    WarningSink sink;
-    platform::NoticeSinkScope scope(sink);
-    MeasureSurface surface;
-    scheme::DrawScope drawScope;
-    scheme::DC().CurDC = &surface.dc();
-    view::ShemDocument doc;
+void cmdHit(const Options& o, std::string& out) {
     const platform::Point p{toInt(o.positional[1], "X"), toInt(o.positional[2], "Y")};
-    if (!loadScheme(o, doc, sink, failure)) return 1;
+    LoadedScheme s(o);
     cli::Json j;
-    j.beginObject().field("index", doc.Objects.IndexAt(p)).endObject();
+    j.beginObject().field("index", s.doc.Objects.IndexAt(p)).endObject();
     out = j.str();
-    return 0;
 }
 
-int cmdConnected(const Options& o, std::string& out, std::string& failure) {
-    if (o.positional.size() != 2) throw UsageError("connected needs SCHEME.shm INDEX");
-    WarningSink sink;
-    platform::NoticeSinkScope scope(sink);
-    MeasureSurface surface;
-    scheme::DrawScope drawScope;
-    scheme::DC().CurDC = &surface.dc();
-    view::ShemDocument doc;
+void cmdConnected(const Options& o, std::string& out) {
     const int32_t index = toInt(o.positional[1], "INDEX");
-    if (!loadScheme(o, doc, sink, failure)) return 1;
-    if (index < 0 || index >= doc.Objects.count()) {
-        failure = "Object index " + std::to_string(index) + " is outside the scheme (" +
-                  std::to_string(doc.Objects.count()) + " objects)";
-        return 1;
-    }
-    for (const auto& obj : doc.Objects.Items)
+    LoadedScheme s(o);
+    auto& objects = s.doc.Objects;
+    if (index < 0 || index >= objects.count())
+        throw Failure("Object index " + std::to_string(index) + " is outside the scheme (" +
+                      std::to_string(objects.count()) + " objects)");
+    for (const auto& obj : objects.Items)
         obj->SetFlag(scheme::sfHighlighted | scheme::sfEnd1 | scheme::sfEnd2, false);
-    doc.Objects.HighlightConnected(*doc.Objects.Items[static_cast<size_t>(index)]);
+    objects.HighlightConnected(*objects.Items[static_cast<size_t>(index)]);
     cli::Json j;
     j.beginObject().key("highlighted").beginArray();
-    for (int i = 0; i < doc.Objects.count(); ++i)
-        if (doc.Objects.Items[static_cast<size_t>(i)]->HasFlag(scheme::sfHighlighted)) j.value(i);
+    for (int i = 0; i < objects.count(); ++i)
+        if (objects.Items[static_cast<size_t>(i)]->HasFlag(scheme::sfHighlighted)) j.value(i);
     j.endArray().key("flags").beginArray();
-    for (const auto& obj : doc.Objects.Items) j.value(obj->flags);
+    for (const auto& obj : objects.Items) j.value(obj->flags);
     j.endArray().endObject();
     out = j.str();
-    return 0;
 }
 
-int cmdSample(const Options& o, std::string&, std::string&) {
-    if (o.positional.size() != 1) throw UsageError("sample needs DIR");
+void cmdSample(const Options& o, std::string&) {
     cli::writeSample(o.positional[0]);
-    return 0;
 }
 
-int cmdDemo(const Options& o, std::string&, std::string&) {
-    if (o.positional.size() != 1) throw UsageError("demo needs DIR");
+void cmdDemo(const Options& o, std::string&) {
     cli::writeDemoInstallation(o.positional[0], o.has("--force"));
-    return 0;
 }
 
-int cmdCheck(const Options& o, std::string& out, std::string& failure) {
-    if (o.positional.size() != 1) throw UsageError("check needs DIR");
+void cmdCheck(const Options& o, std::string& out) {
     std::string summary;
     const auto problems = cli::checkInstallation(o.positional[0], summary);
     for (const auto& p : problems) out += "problem: " + p + "\n";
-    if (problems.empty()) {
-        out += "ok: " + summary;
-        return 0;
-    }
-    std::fputs(out.c_str(), stdout);
-    failure = std::to_string(problems.size()) + " problem(s) found; " + summary;
-    out.clear();
-    return 1;
+    if (!problems.empty()) throw Failure(std::to_string(problems.size()) + " problem(s) found; " + summary);
+    out += "ok: " + summary;
 }
 
-int cmdRender(const Options& o, std::string&, std::string& failure) {
+void cmdTable(const Options& o, std::string& out) {
+    std::optional<std::string> filter;
+    if (o.has("--filter")) filter = o.get("--filter");
+    out = cli::tableJson(o.positional[0], filter, o.get("--password"));
+}
+
+void cmdRender(const Options& o, std::string&) {
     const std::string outPath = o.get("-o");
     if (outPath.empty()) throw UsageError("render needs -o OUT.png|OUT.svg|OUT.pdf");
+    const auto lower = QString::fromStdString(outPath).toLower();
+    if (!lower.endsWith(".png") && !lower.endsWith(".svg") && !lower.endsWith(".pdf"))
+        throw UsageError("the output must end in .png, .svg or .pdf");
     int w = 1600, h = 1000;
     if (o.has("--size")) {
         const std::string s = o.get("--size");
@@ -352,21 +281,18 @@ int cmdRender(const Options& o, std::string&, std::string& failure) {
         h = toInt(s.substr(x + 1), "--size");
         if (w < 1 || h < 1 || w > 20000 || h > 20000) throw UsageError("--size must be from 1x1 to 20000x20000");
     }
-    WarningSink sink;
-    platform::NoticeSinkScope scope(sink);
-    scheme::DrawScope drawScope;
-    view::ShemDocument doc;
-    {
-        MeasureSurface surface;
-        scheme::DC().CurDC = &surface.dc();
-        if (!loadScheme(o, doc, sink, failure)) return 1;
-        scheme::DC().CurDC = nullptr;
-    }
-    doc.setClientSize(w, h);
+    std::optional<int32_t> zoom;
     if (o.has("--zoom")) {
-        const int32_t z = toInt(o.get("--zoom"), "--zoom");
-        if (z < 1 || z > 10000) throw UsageError("--zoom must be from 1 to 10000");
-        doc.SetZoom(static_cast<uint32_t>(z));
+        zoom = toInt(o.get("--zoom"), "--zoom");
+        if (*zoom < 1 || *zoom > 10000) throw UsageError("--zoom must be from 1 to 10000");
+    }
+    if (o.has("--shift") && !zoom) throw UsageError("--shift goes with --zoom");
+    LoadedScheme s(o);
+    s.endMeasuring();
+    view::ShemDocument& doc = s.doc;
+    doc.setClientSize(w, h);
+    if (zoom) {
+        doc.SetZoom(static_cast<uint32_t>(*zoom));
         if (o.has("--shift")) {
             const auto& v = o.named.at("--shift");
             doc.SetShiftScreenX(toInt(v[0], "--shift"));
@@ -383,12 +309,12 @@ int cmdRender(const Options& o, std::string&, std::string& failure) {
         doc.SetShiftScreenY(static_cast<int32_t>(r.top - (int64_t{h} * 100 / z - rh) / 2));
     }
     const auto background = platform::toQColor(view::kPanelBackground);
-    const auto lower = QString::fromStdString(outPath).toLower();
     const auto paintOn = [&](QPainter& painter) {
         platform::PainterDc dc(&painter);
         doc.Paint(dc);
         scheme::DC().CurDC = nullptr;
     };
+    const auto cannotWrite = [&] { return Failure("Cannot write " + outPath); };
     if (lower.endsWith(".png")) {
         QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
         image.fill(background);
@@ -396,10 +322,7 @@ int cmdRender(const Options& o, std::string&, std::string& failure) {
             QPainter painter(&image);
             paintOn(painter);
         }
-        if (!image.save(QString::fromStdString(outPath), "PNG")) {
-            failure = "Cannot write " + outPath;
-            return 1;
-        }
+        if (!image.save(QString::fromStdString(outPath), "PNG")) throw cannotWrite();
     } else if (lower.endsWith(".svg")) {
         QSvgGenerator gen;
         gen.setFileName(QString::fromStdString(outPath));
@@ -407,31 +330,22 @@ int cmdRender(const Options& o, std::string&, std::string& failure) {
         gen.setViewBox(QRect(0, 0, w, h));
         gen.setResolution(96);
         QPainter painter;
-        if (!painter.begin(&gen)) {
-            failure = "Cannot write " + outPath;
-            return 1;
-        }
+        if (!painter.begin(&gen)) throw cannotWrite();
         painter.fillRect(QRect(0, 0, w, h), background);
         paintOn(painter);
-    } else if (lower.endsWith(".pdf")) {
+    } else {
         QPdfWriter pdf(QString::fromStdString(outPath));
         pdf.setResolution(96);
         pdf.setPageSize(QPageSize(QSizeF(w * 72.0 / 96.0, h * 72.0 / 96.0), QPageSize::Point));
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         QPainter painter;
-        if (!painter.begin(&pdf)) {
-            failure = "Cannot write " + outPath;
-            return 1;
-        }
+        if (!painter.begin(&pdf)) throw cannotWrite();
         painter.fillRect(QRect(0, 0, w, h), background);
         paintOn(painter);
-    } else {
-        throw UsageError("the output must end in .png, .svg or .pdf");
     }
-    return 0;
 }
 
-int cmdPrint(const Options& o, std::string& out, std::string& failure) {
+void cmdPrint(const Options& o, std::string& out) {
     const std::string outPath = o.get("-o");
     if (outPath.empty() || !QString::fromStdString(outPath).toLower().endsWith(".pdf"))
         throw UsageError("print needs -o OUT.pdf");
@@ -440,14 +354,9 @@ int cmdPrint(const Options& o, std::string& out, std::string& failure) {
         zoom = toInt(o.get("--zoom"), "--zoom");
         if (zoom < 1 || zoom > 1000) throw UsageError("--zoom must be from 1 to 1000 for print");
     }
-    WarningSink sink;
-    platform::NoticeSinkScope scope(sink);
-    scheme::DrawScope drawScope;
-    view::ShemDocument doc;
-    MeasureSurface surface;
-    scheme::DC().CurDC = &surface.dc();
-    if (!loadScheme(o, doc, sink, failure)) return 1;
-    doc.PrepareDraw(surface.dc());  // the pages draw blocks from this scheme's fragments
+    LoadedScheme s(o);
+    view::ShemDocument& doc = s.doc;
+    doc.PrepareDraw(s.measureDc());  // the pages draw blocks from this scheme's fragments
     scheme::DC().ColorPrint = o.has("--color");
 
     QPdfWriter pdf(QString::fromStdString(outPath));
@@ -457,21 +366,12 @@ int cmdPrint(const Options& o, std::string& out, std::string& failure) {
     view::PrintLayout layout({pdf.width(), pdf.height(), pdf.logicalDpiX()}, 96);
     layout.List = &doc.Objects;
     doc.Objects.GetRect(layout.ShemRect);
-    const size_t loadWarnings = sink.warnings.size();
-    if (!layout.SetPrintZoom(zoom)) {
-        failure = sink.warnings.back();
-        return 1;
-    }
+    const size_t loadWarnings = s.warnings().size();
+    if (!layout.SetPrintZoom(zoom)) throw Failure(s.warnings().back());
     if (o.has("--auto-plan")) layout.AutoPlan();
-    if (layout.CountPages() == 0) {
-        failure = "Nothing to print: no page of the grid shows an object";
-        return 1;
-    }
+    if (layout.CountPages() == 0) throw Failure("Nothing to print: no page of the grid shows an object");
     view::PaintDeviceSink pages(&pdf, outPath);
-    if (layout.PrintAllPages(pages) < 0) {
-        failure = "Cannot write " + outPath;
-        return 1;
-    }
+    if (layout.PrintAllPages(pages) < 0) throw Failure("Cannot write " + outPath);
     cli::Json j;
     j.beginObject();
     j.field("printZoom", layout.PrintZoom).field("printerScale", layout.PrinterScale);
@@ -485,15 +385,90 @@ int cmdPrint(const Options& o, std::string& out, std::string& failure) {
         for (int32_t r = 0; r < layout.PagesY; ++r)
             if (layout.pageEnabled({c, r})) j.beginArray().value(c).value(r).endArray();
     j.endArray();
-    j.key("warnings").beginArray();
-    for (size_t i = 0; i < std::min(loadWarnings, sink.warnings.size()); ++i) j.value(sink.warnings[i]);
-    j.endArray();
+    writeWarnings(j, s.warnings(), loadWarnings);
     j.endObject();
     out = j.str();
-    return 0;
 }
 
-}  // namespace
+// Every option of the tool; each command lists those it takes.
+const std::vector<cli::OptionSpec> kOptions = {
+    {"--fragments", 1, "LIB", "use this fragment library instead of the one the scheme names"},
+    {"--dir", 1, "DIR", "installation the scheme belongs to (default: the folder of skorna-cli)"},
+    {"--states", 1, "NPO.DB", "device states from this table"},
+    {"--password", 1, "P", "table password"},
+    {"-o", 1, "OUT", "the file to write"},
+    {"--zoom", 1, "PERCENT", "render: 1..10000, default: fit --size; print: 1..1000, default 100"},
+    {"--shift", 2, "X Y", "scheme point at the top-left corner (with --zoom)"},
+    {"--size", 1, "WxH", "picture size in pixels (default 1600x1000)"},
+    {"--color", 0, "", "print in colour (default: black)"},
+    {"--auto-plan", 0, "", "leave out the pages on which nothing is drawn"},
+    {"--filter", 1, "EXPR", "only the records that pass: (Kod='T')and(Num>12)"},
+    {"--force", 0, "", "write over an existing installation"},
+};
+
+// The commands, in the order the help lists them. A command is one entry here and a function
+// `void cmdName(const Options&, std::string& out)`.
+const std::vector<cli::CommandSpec>& commands() {
+    static const std::vector<std::string_view> kLoad = {"--fragments", "--dir", "--states", "--password"};
+    const auto withLoad = [](std::vector<std::string_view> own) {
+        own.insert(own.begin(), kLoad.begin(), kLoad.end());
+        return own;
+    };
+    static const std::vector<cli::CommandSpec> all = {
+        {"dump", "SCHEME.shm",
+         "the scheme as the viewer loads it: header, objects, sections,\nquick links and the messages shown "
+         "on loading",
+         "", withLoad({}), 1, 1, cmdDump},
+        {"fragments", "LIB", "the fragments of a fragment library", "", {}, 1, 1, cmdFragments},
+        {"hit", "SCHEME.shm X Y", "index of the object under the scheme point, or -1", "", withLoad({}), 3, 3,
+         cmdHit},
+        {"connected", "SCHEME.shm INDEX", "objects electrically connected to object INDEX", "", withLoad({}),
+         2, 2, cmdConnected},
+        {"render", "SCHEME.shm", "draws the scheme as the viewer shows it into -o OUT.png|OUT.svg|OUT.pdf",
+         "", withLoad({"-o", "--zoom", "--shift", "--size"}), 1, 1, cmdRender},
+        {"print", "SCHEME.shm",
+         "prints the scheme on the page grid of the print dialog into -o OUT.pdf,\nevery page onto an A4 "
+         "page at 600 "
+         "dpi, and lists the pages",
+         "", withLoad({"-o", "--zoom", "--color", "--auto-plan"}), 1, 1, cmdPrint},
+        {"table",
+         "FILE.DB",
+         "the fields and rows of a Paradox table",
+         "Texts are converted from the table's code page to UTF-8; numbers are JSON numbers and\n"
+         "empty fields are null. Filters compare fields with numbers or 'quoted texts', joined by\n"
+         "and/or.",
+         {"--filter", "--password"},
+         1,
+         1,
+         cmdTable},
+        {"sample",
+         "DIR",
+         "writes a small sample scheme (ss001.shm) and its library",
+         "",
+         {},
+         1,
+         1,
+         cmdSample},
+        {"demo",
+         "DIR",
+         "writes a complete demo installation for `skorna --dir DIR`",
+         "",
+         {"--force"},
+         1,
+         1,
+         cmdDemo},
+        {"check",
+         "DIR",
+         "validates an installation: one line per problem, then a summary;\nexit status 1 when anything is "
+         "wrong",
+         "",
+         {},
+         1,
+         1,
+         cmdCheck},
+    };
+    return all;
+}
 
 // Qt's own chatter (missing runtime directories and the like) is not ours to print: standard error
 // carries only the tool's messages.
@@ -501,50 +476,72 @@ void quietQt(QtMsgType type, const QMessageLogContext&, const QString& text) {
     if (type == QtFatalMsg) std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 
+void error(const std::string& text) {
+    std::fprintf(stderr, "skorna-cli: %s\n", text.c_str());
+}
+
+// What went to standard output must have got there: a full disk or a closed pipe is a failure.
+int finish(int status) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        error(std::string("cannot write to standard output: ") + std::strerror(errno ? errno : EIO));
+        return 1;
+    }
+    return status;
+}
+
+int run(const std::vector<std::string>& args) {
+    cli::CommandLine line;
+    try {
+        line = cli::parseCommandLine(args, commands(), kOptions);
+    } catch (const cli::CommandUsageError& e) {
+        const std::string prefix = e.command.empty() ? std::string() : e.command + ": ";
+        const std::string help = e.command.empty() ? std::string("--help") : e.command + " --help";
+        error(prefix + e.what() + " (see skorna-cli " + help + ")");
+        if (args.empty()) std::fputs(cli::programUsage(commands(), kOptions).c_str(), stderr);
+        return 2;
+    }
+    switch (line.action) {
+        case cli::CommandLine::Action::Help:
+            std::fputs(cli::programUsage(commands(), kOptions).c_str(), stdout);
+            return 0;
+        case cli::CommandLine::Action::CommandHelp:
+            std::fputs(cli::commandUsage(*line.command, kOptions).c_str(), stdout);
+            return 0;
+        case cli::CommandLine::Action::Version:
+            std::printf("skorna-cli %s\n", SKORNA_VERSION);
+            return 0;
+        case cli::CommandLine::Action::Run:
+            break;
+    }
+    const std::string name(line.command->name);
+    std::string out;
+    try {
+        line.command->run(line.options, out);
+    } catch (const UsageError& e) {
+        error(name + ": " + e.what() + " (see skorna-cli " + name + " --help)");
+        return 2;
+    } catch (const std::exception& e) {
+        // What a command wrote before it failed (the problems `check` found) still goes out first.
+        std::fputs(out.c_str(), stdout);
+        std::fflush(stdout);
+        error(e.what());
+        return 1;
+    }
+    if (!out.empty()) {
+        std::fputs(out.c_str(), stdout);
+        if (out.back() != '\n') std::fputc('\n', stdout);
+    }
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quietQt);
-    QGuiApplication app(argc, argv);
+    // Qt's own options (-platform, -reverse, ...) are not the tool's: Qt sees none of the arguments.
+    int qtArgc = 1;
+    QGuiApplication app(qtArgc, argv);
     blocks::registerAllClasses();
-
-    if (argc < 2 || std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0) {
-        std::fputs(kUsage, argc < 2 ? stderr : stdout);
-        return argc < 2 ? 2 : 0;
-    }
-    const std::string command = argv[1];
-    if (command == "table") {
-        std::vector<std::string> args(argv + 2, argv + argc);
-        return runTableCommand(args);
-    }
-    using Handler = int (*)(const Options&, std::string&, std::string&);
-    static const std::map<std::string, Handler> kCommands = {
-        {"dump", cmdDump}, {"fragments", cmdFragments}, {"hit", cmdHit}, {"connected", cmdConnected}, {"render", cmdRender}, {"sample", cmdSample}, {"demo", cmdDemo}, {"check", cmdCheck},
-        {"print", cmdPrint}};
-    const auto it = kCommands.find(command);
-    if (it == kCommands.end()) {
-        std::fprintf(stderr, "skorna-cli: unknown command '%s'\n\n%s", command.c_str(), kUsage);
-        return 2;
-    }
-    std::string out, failure;
-    int rc = 1;
-    try {
-        const Options o = parse(argc, argv, 2);
-        if (o.has("--help")) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        rc = it->second(o, out, failure);
-    } catch (const UsageError& e) {
-        std::fprintf(stderr, "skorna-cli %s: %s\n", command.c_str(), e.what());
-        return 2;
-    } catch (const std::exception& e) {
-        failure = e.what();
-        rc = 1;
-    }
-    if (rc != 0) {
-        std::fprintf(stderr, "%s\n", failure.c_str());
-        return 1;
-    }
-    if (!out.empty()) std::fprintf(stdout, "%s\n", out.c_str());
-    return 0;
+    return finish(run(std::vector<std::string>(argv + 1, argv + argc)));
 }

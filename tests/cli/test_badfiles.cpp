@@ -65,7 +65,7 @@ TEST(BadFiles, EachGivesItsMessage) {
         const std::filesystem::path dir = table ? programDir.path() : kDir;
         if (table) std::filesystem::copy_file(kDir / e.file, dir / e.file, std::filesystem::copy_options::overwrite_existing);
         QStringList args{QString::fromStdString(e.command), QString::fromStdString((dir / e.file).string())};
-        if (!table) args << "--dir" << QString::fromStdString(programDir.path().string());
+        if (e.command == "dump") args << "--dir" << QString::fromStdString(programDir.path().string());
         p.start(QStringLiteral(SKORNA_CLI_PATH), args);
         ASSERT_TRUE(p.waitForFinished(60000));
         ASSERT_EQ(p.exitStatus(), QProcess::NormalExit);  // no crash, whatever the file holds
@@ -74,7 +74,7 @@ TEST(BadFiles, EachGivesItsMessage) {
         EXPECT_EQ(p.exitCode(), e.status) << err;
         if (e.status != 0) {
             EXPECT_TRUE(out.isEmpty());
-            EXPECT_EQ(err, trimmed(replaceDir(e.message, dir)));
+            EXPECT_EQ(err, trimmed("skorna-cli: " + replaceDir(e.message, dir)));
             continue;
         }
         EXPECT_TRUE(err.empty()) << err;

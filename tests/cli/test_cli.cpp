@@ -7,9 +7,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <numbers>
 
+#include "db/paradoxfile.h"
 #include "db/session.h"
 #include "db/table.h"
 #include "platform/codec.h"
@@ -23,8 +25,10 @@ struct CliRun {
     QString err;
 };
 
-CliRun runCli(const QStringList& args) {
+CliRun runCli(const QStringList& args, const QString& workDir = {}, const QProcessEnvironment& env = {}) {
     QProcess p;
+    if (!workDir.isEmpty()) p.setWorkingDirectory(workDir);
+    if (!env.isEmpty()) p.setProcessEnvironment(env);
     p.start(QStringLiteral(SKORNA_CLI_PATH), args);
     p.waitForFinished(60000);
     return {p.exitCode(), p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError()).trimmed()};
@@ -150,7 +154,7 @@ TEST_F(Cli, FailuresGiveTheSystemsMessages) {
         const CliRun r = runCli({"dump", QString::fromStdString(dir.file("bad.shm"))});
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(r.out.isEmpty());
-        EXPECT_EQ(r.err, c.message);
+        EXPECT_EQ(r.err, "skorna-cli: " + c.message);
     }
     const CliRun missing = runCli({"fragments", QString::fromStdString(dir.file("nothing.frg"))});
     EXPECT_EQ(missing.status, 1);
@@ -282,8 +286,10 @@ TEST_F(Cli, PrintPutsThePageGridIntoAPdfColumnByColumn) {
     fixtures::writeScheme(dir.file("tall.shm"), tall);
     r = runCli({"print", QString::fromStdString(dir.file("tall.shm")), "-o", pdf, "--zoom", "1000"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, QString::fromUtf8("Масштаб печати 1000% не допускается: схема не помещается на 500 x 50 страниц. "
-                                       "Уменьшите масштаб"));
+    EXPECT_EQ(r.err,
+              QString::fromUtf8(
+                  "skorna-cli: Масштаб печати 1000% не допускается: схема не помещается на 500 x 50 страниц. "
+                  "Уменьшите масштаб"));
     EXPECT_TRUE(r.out.isEmpty());
     for (const char* zoom : {"0", "1001", "x"}) {
         SCOPED_TRACE(zoom);
@@ -348,4 +354,138 @@ TEST_F(Cli, CheckFindsEveryPlantedProblem) {
     };
     for (const char* e : expected) EXPECT_TRUE(out.contains(QString::fromUtf8(e))) << e << "\n" << out.toStdString();
     EXPECT_TRUE(r.err.contains("problem(s) found")) << r.err.toStdString();
+}
+
+TEST_F(Cli, CommandLineConventions) {
+    const QString scheme = QString::fromStdString(writeScheme());
+    const QString d = QString::fromStdString(dir.path().string());
+    const QString png = QString::fromStdString(dir.file("c.png"));
+    std::filesystem::copy_file(scheme.toStdString(), dir.file("-odd.shm"));
+    struct Case {
+        QStringList args;
+        int status;
+        QString out;  // what standard output starts with
+        QString err;  // what standard error starts with; empty: nothing on it
+    };
+    const std::vector<Case> cases = {
+        {{"--version"}, 0, "skorna-cli " SKORNA_VERSION "\n", ""},
+        {{"--help"}, 0, "Usage: skorna-cli COMMAND", ""},
+        {{"dump", "--help"}, 0, "Usage: skorna-cli dump SCHEME.shm [OPTIONS]", ""},
+        {{"table", "-h"}, 0, "Usage: skorna-cli table FILE.DB [OPTIONS]", ""},
+        {{"dump", scheme, "--dir=" + d}, 0, "{\"header\":", ""},
+        {{"dump", "--", "-odd.shm"}, 0, "{\"header\":", ""},
+        {{"hit", scheme, "-5", "-5"}, 0, "{\"index\":-1}\n", ""},
+        {{"render", scheme, "--zoom=200", "--shift", "-10", "-10", "-o", png, "--size=300x200"}, 0, "", ""},
+        // Usage errors: status 2, one line naming the command.
+        {{}, 2, "", "skorna-cli: no command given"},
+        {{"frob"}, 2, "", "skorna-cli: unknown command 'frob' (see skorna-cli --help)"},
+        {{"dump", scheme, "--force"},
+         2,
+         "",
+         "skorna-cli: dump: option --force does not belong to this command (see skorna-cli dump --help)"},
+        {{"dump", scheme, "--bogus"}, 2, "", "skorna-cli: dump: unknown option '--bogus'"},
+        {{"dump", scheme, "extra"}, 2, "", "skorna-cli: dump: unexpected argument 'extra'"},
+        {{"table"}, 2, "", "skorna-cli: table: table needs FILE.DB"},
+        {{"table", "x.db", "--zoom", "5"}, 2, "", "skorna-cli: table: option --zoom does not belong"},
+        {{"render", scheme}, 2, "", "skorna-cli: render: render needs -o"},
+        {{"render", scheme, "--zoom=0", "-o", png},
+         2,
+         "",
+         "skorna-cli: render: --zoom must be from 1 to 10000"},
+        {{"hit", scheme, "1", "y"}, 2, "", "skorna-cli: hit: not a number for Y: y"},
+        // Failures: status 1, the message after the tool's name, nothing on standard output.
+        {{"dump", QString::fromStdString(dir.file("none.shm"))},
+         1,
+         "",
+         QString::fromUtf8("skorna-cli: Файл схемы не найден: ")},
+        {{"table", QString::fromStdString(dir.file("none.db"))}, 1, "", "skorna-cli: Table "},
+        {{"connected", scheme, "70"}, 1, "", "skorna-cli: Object index 70 is outside the scheme"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CliRun r = runCli(c.args, d);
+        EXPECT_EQ(r.status, c.status) << r.err.toStdString();
+        if (!c.out.isEmpty()) {
+            EXPECT_TRUE(QString::fromUtf8(r.out).startsWith(c.out)) << r.out.toStdString();
+        } else if (c.status != 0) {
+            EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        }
+        if (c.err.isEmpty()) {
+            EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+        } else {
+            EXPECT_TRUE(r.err.startsWith(c.err)) << r.err.toStdString();
+        }
+        if (c.status == 2 && !c.args.isEmpty()) {
+            EXPECT_FALSE(r.err.contains('\n')) << r.err.toStdString();
+        }
+    }
+}
+
+TEST_F(Cli, FailedWriteToStandardOutputIsAFailure) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const QString scheme = QString::fromStdString(writeScheme());
+    for (const QStringList& args : {QStringList{"--version"}, QStringList{"--help"},
+                                    QStringList{"dump", "--help"}, QStringList{"dump", scheme}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        QProcess p;
+        p.setStandardOutputFile(QStringLiteral("/dev/full"));
+        p.start(QStringLiteral(SKORNA_CLI_PATH), args);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 1);
+        EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError())
+                        .startsWith("skorna-cli: cannot write to standard output"));
+    }
+}
+
+namespace {
+
+// The decimal point of `locale` as the C library of a new process sees it ("." when it is missing).
+QString decimalPoint(const QString& locale) {
+    QProcess p;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", locale);
+    p.setProcessEnvironment(env);
+    p.start("locale", {"decimal_point"});
+    if (!p.waitForFinished(10000)) return {};
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+}  // namespace
+
+// Numbers keep their point under a locale that writes a decimal comma: the output stays JSON.
+TEST_F(Cli, JsonIsTheSameInEveryLocale) {
+    const QString locale = "uk_UA.UTF-8";
+    if (decimalPoint(locale) != ",") QProcess::execute("localedef", {"-i", "uk_UA", "-f", "UTF-8", locale});
+    if (decimalPoint(locale) != ",")
+        GTEST_SKIP() << "the locale uk_UA.UTF-8 is missing and cannot be generated";
+
+    const QString scheme = QString::fromStdString(writeScheme());
+    db::TableImage image = db::makeImage(
+        {{"Num", db::FieldType::Short}, {"Angle", db::FieldType::Number}, {"Price", db::FieldType::Currency}},
+        "T");
+    std::string record(static_cast<size_t>(image.recordSize), '\0');
+    db::encodeInteger(image.fields[0], record, 1, "T");
+    db::encodeDouble(image.fields[1], record, 1.5707963267948966);
+    db::encodeDouble(image.fields[2], record, 12.25);
+    image.records.push_back(record);
+    db::writeTable(dir.file("T.DB"), "T", image);
+
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", locale);
+    env.insert("LANG", locale);
+    const CliRun dump = runCli({"dump", scheme}, {}, env);
+    ASSERT_EQ(dump.status, 0) << dump.err.toStdString();
+    QJsonParseError error{};
+    const QJsonObject o = QJsonDocument::fromJson(dump.out, &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << "\n"
+                                                     << dump.out.toStdString();
+    EXPECT_DOUBLE_EQ(o["objects"][2]["EndAngle"].toDouble(), std::numbers::pi);
+
+    const CliRun table = runCli({"table", QString::fromStdString(dir.file("T.DB"))}, {}, env);
+    ASSERT_EQ(table.status, 0) << table.err.toStdString();
+    const QJsonObject t = QJsonDocument::fromJson(table.out, &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << "\n"
+                                                     << table.out.toStdString();
+    EXPECT_DOUBLE_EQ(t["rows"][0]["Angle"].toDouble(), 1.5707963267948966);
+    EXPECT_DOUBLE_EQ(t["rows"][0]["Price"].toDouble(), 12.25);
 }

@@ -3,8 +3,9 @@
 // under tests/data/bad; a test runs this program again and compares, so the two never drift.
 //
 // expected.tsv: file, command, exit status, message. Status 1: the message is what skorna-cli
-// prints on standard error. Status 0: the file opens, and the message is the list of messages the
-// viewer shows while loading it, joined by " | ". "{dir}" stands for the catalogue's directory.
+// prints on standard error after "skorna-cli: " (a scheme whose objects cannot be read is a
+// failure too: the viewer would show it empty). Status 0: the file opens, and the message is the list of
+// messages the viewer shows while loading it, joined by " | ". "{dir}" stands for the catalogue's directory.
 
 #include <algorithm>
 #include <cstdio>
@@ -251,7 +252,7 @@ int main(int argc, char** argv) {
     put("truncated-header-block.shm", cutFile(good, 600), "dump", 1, kReadError);
     put("truncated-header-strings.shm", cutFile(good, plain.strings + 3), "dump", 1, kReadError);
     put("cut-in-half.shm", cutFile(good, good.size() / 2), "dump", 1, kReadError);
-    put("truncated-object-list.shm", cutData(plain, plain.objects + 40), "dump", 0, kSchemeNotLoaded);
+    put("truncated-object-list.shm", cutData(plain, plain.objects + 40), "dump", 1, kSchemeNotLoaded);
     put("truncated-section-list.shm", cutData(plain, plain.sections + 20), "dump", 0,
         std::string(kSectionsNotLoaded) + join + kQuickLinksNotLoaded);
     put("truncated-quick-links.shm", cutData(plain, plain.quick + 30), "dump", 0, kQuickLinksNotLoaded);
@@ -259,28 +260,28 @@ int main(int argc, char** argv) {
     {
         Bytes b = good;
         putI32(b, plain.objects + 8, 99);
-        put("class-index-outside-table.shm", b, "dump", 0, kSchemeNotLoaded);
+        put("class-index-outside-table.shm", b, "dump", 1, kSchemeNotLoaded);
         b = good;
         putI32(b, plain.objects + 8, -1);
-        put("class-index-negative.shm", b, "dump", 0, kSchemeNotLoaded);
+        put("class-index-negative.shm", b, "dump", 1, kSchemeNotLoaded);
         b = good;
         putI32(b, plain.objects + 4, 0x7FFFFFFF);
-        put("absurd-object-count.shm", b, "dump", 0, kSchemeNotLoaded);
+        put("absurd-object-count.shm", b, "dump", 1, kSchemeNotLoaded);
         b = good;
         putI32(b, plain.objects + 4, -5);
-        put("negative-object-count.shm", b, "dump", 0, kSchemeNotLoaded);
+        put("negative-object-count.shm", b, "dump", 1, kSchemeNotLoaded);
         b = good;
         putI32(b, plain.sections + 4, 500'000'000);
         put("absurd-section-count.shm", b, "dump", 0, std::string(kSectionsNotLoaded) + join + kQuickLinksNotLoaded);
         b = good;
         putI32(b, plain.objects, static_cast<int32_t>(b[plain.sections]));  // the section list's class in its place
-        put("object-list-of-wrong-class.shm", b, "dump", 0, kSchemeNotLoaded);
+        put("object-list-of-wrong-class.shm", b, "dump", 1, kSchemeNotLoaded);
     }
     // Overlong strings: longer than any reader holds.
     {
         auto objects = plainObjects();
         static_cast<scheme::TShemText&>(*objects[2]).Text = std::string(256, 'x');
-        put("overlong-text.shm", writeScheme(std::move(objects)).bytes, "dump", 0, kSchemeNotLoaded);
+        put("overlong-text.shm", writeScheme(std::move(objects)).bytes, "dump", 1, kSchemeNotLoaded);
         put("overlong-header-string.shm",
             writeScheme(plainObjects(), kGoodLibrary, [](auto& s) { s.Strings[0] = std::string(300, 'a'); }).bytes, "dump", 1,
             "Invalid acStream Format (string of 300 bytes)");
@@ -294,23 +295,24 @@ int main(int argc, char** argv) {
         auto& curve = static_cast<scheme::TShemBern&>(*objects[4]);
         curve.ControlPoints.clear();
         for (int i = 0; i < n; ++i) curve.ControlPoints.push_back({i * 10, i * 5});
-        put("curve-with-" + std::to_string(n) + "-points.shm", writeScheme(std::move(objects)).bytes, "dump", 0,
-            kSchemeNotLoaded);
+        put("curve-with-" + std::to_string(n) + "-points.shm", writeScheme(std::move(objects)).bytes, "dump",
+            1, kSchemeNotLoaded);
     }
     // Values beyond what the readers accept.
     {
         auto objects = plainObjects();
         static_cast<scheme::TShemLine&>(*objects[0]).P2.x = 2'147'483'647;
-        put("coordinate-out-of-range.shm", writeScheme(std::move(objects)).bytes, "dump", 0, kSchemeNotLoaded);
+        put("coordinate-out-of-range.shm", writeScheme(std::move(objects)).bytes, "dump", 1,
+            kSchemeNotLoaded);
         objects = plainObjects();
         static_cast<scheme::TShemRect&>(*objects[1]).PenWidth = -2'000'000'000;
-        put("pen-width-out-of-range.shm", writeScheme(std::move(objects)).bytes, "dump", 0, kSchemeNotLoaded);
+        put("pen-width-out-of-range.shm", writeScheme(std::move(objects)).bytes, "dump", 1, kSchemeNotLoaded);
         objects = plainObjects();
         static_cast<scheme::TShemText&>(*objects[2]).Font.height = -2'147'483'647 - 1;
-        put("font-size-out-of-range.shm", writeScheme(std::move(objects)).bytes, "dump", 0, kSchemeNotLoaded);
+        put("font-size-out-of-range.shm", writeScheme(std::move(objects)).bytes, "dump", 1, kSchemeNotLoaded);
         objects = plainObjects();
         static_cast<scheme::TShemArc&>(*objects[3]).EndAngle = std::numeric_limits<double>::quiet_NaN();
-        put("angle-not-a-number.shm", writeScheme(std::move(objects)).bytes, "dump", 0, kSchemeNotLoaded);
+        put("angle-not-a-number.shm", writeScheme(std::move(objects)).bytes, "dump", 1, kSchemeNotLoaded);
     }
     // Lists nested in lists, far deeper than any file of ours.
     {
@@ -329,7 +331,7 @@ int main(int argc, char** argv) {
         const size_t table = b.size();
         b.insert(b.end(), s.bytes.begin() + static_cast<std::ptrdiff_t>(s.table), s.bytes.end());
         putI32(b, 12, static_cast<int32_t>(table));
-        put("deep-nesting.shm", b, "dump", 0, kSchemeNotLoaded);
+        put("deep-nesting.shm", b, "dump", 1, kSchemeNotLoaded);
     }
     // Fragment libraries.
     put("fragment-number-0.frg", numberedLibrary(0), "fragments", 1, "Invalid acStream Format (fragment number 0)");
@@ -374,7 +376,7 @@ int main(int argc, char** argv) {
 
     // Tables. skorna-cli names a table by the path it was given.
     {
-        const std::string table = "skorna-cli table: Table {dir}/";
+        const std::string table = "Table {dir}/";
         const Bytes goodDb = goodTable(dir, 10);
         put("table-cut-in-half.DB", cutFile(goodDb, goodDb.size() / 2), "table", 1,
             table + "table-cut-in-half.DB: the file is truncated");

@@ -1,0 +1,104 @@
+#include "app/viewerargs.h"
+
+#include <QCommandLineParser>
+
+namespace app {
+
+namespace {
+
+// Qt's standard options of a widget program and whether each takes a value. QApplication reads
+// them from the same arguments; here they are only let through.
+struct QtOption {
+    const char* name;
+    bool value;
+};
+constexpr QtOption kQtOptions[] = {
+    {"platform", true},
+    {"platformpluginpath", true},
+    {"platformtheme", true},
+    {"plugin", true},
+    {"qwindowgeometry", true},
+    {"qwindowicon", true},
+    {"qwindowtitle", true},
+    {"qwindowstate", true},
+    {"geometry", true},
+    {"title", true},
+    {"icon", true},
+    {"display", true},
+    {"name", true},
+    {"session", true},
+    {"style", true},
+    {"stylesheet", true},
+    {"qmljsdebugger", true},
+    {"visual", true},
+    {"ncols", true},
+    {"reverse", false},
+    {"widgetcount", false},
+    {"nograb", false},
+    {"dograb", false},
+    {"sync", false},
+    {"cmap", false},
+    {"testability", false},
+};
+
+}  // namespace
+
+ViewerArgs parseViewerArgs(const QStringList& args) {
+    QCommandLineParser parser;
+    // -platform, -style and the like are single-dash words; so are the long options then.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setApplicationDescription(
+        QStringLiteral("Viewer of the electrical schemes of a power-supply district."));
+    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("Show this help and exit."));
+    const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
+                                           QStringLiteral("Show the version and exit."));
+    const QCommandLineOption dirOption(
+        QStringLiteral("dir"),
+        QStringLiteral("Installation directory (option.ini, session.ini, vesk<circuit> directories); "
+                       "by default the directory of the program."),
+        QStringLiteral("DIR"));
+    parser.addOption(helpOption);
+    parser.addOption(versionOption);
+    parser.addOption(dirOption);
+    for (const QtOption& q : kQtOptions) {
+        QCommandLineOption option(QString::fromLatin1(q.name));
+        if (q.value) option.setValueName(QStringLiteral("VALUE"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+
+    ViewerArgs result;
+    if (!parser.parse(args)) {
+        result.action = ViewerArgs::Action::Error;
+        result.text = parser.errorText().toStdString();
+        return result;
+    }
+    if (parser.isSet(helpOption)) {
+        result.action = ViewerArgs::Action::Help;
+        result.text =
+            QStringLiteral(
+                "Usage: skorna [--dir DIR] [Qt options]\n\n%1\n\nOptions:\n"
+                "  -h, --help     %2\n  -v, --version  %3\n  --dir DIR      %4\n\n"
+                "Qt's standard options are accepted too: -platform NAME, -style NAME, -reverse, ...\n"
+                "The database session's aliases are read from SKORNA_SESSION when it is set, otherwise\n"
+                "from session.ini in the installation directory.\n")
+                .arg(parser.applicationDescription(), helpOption.description(), versionOption.description(),
+                     dirOption.description())
+                .toStdString();
+        return result;
+    }
+    if (parser.isSet(versionOption)) {
+        result.action = ViewerArgs::Action::Version;
+        return result;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        result.action = ViewerArgs::Action::Error;
+        result.text = "unexpected argument '" + parser.positionalArguments().first().toStdString() + "'";
+        return result;
+    }
+    if (parser.isSet(dirOption)) result.dir = parser.value(dirOption).toStdString();
+    return result;
+}
+
+}  // namespace app
