@@ -31,7 +31,6 @@ namespace app {
 namespace {
 
 const QColor kBarColor(183, 208, 230);
-const QColor kPanelColor(0, 96, 96);
 const QColor kDetailColor(0, 119, 119);
 
 void fill(QWidget* w, const QColor& color) {
@@ -123,7 +122,7 @@ TFrmShemaBase::TFrmShemaBase(Program& program) : m_program(program) {
     bar->addWidget(LblPnl, 1);
 
     SP = new view::TShemPanel(this);
-    SP->SetColor(kPanelColor);
+    SP->SetColor(platform::toQColor(view::kPanelBackground));
     ScrollBar1 = new QScrollBar(Qt::Horizontal, this);
     ScrollBar2 = new QScrollBar(Qt::Vertical, this);
     SP->ScrollBarX = ScrollBar1;

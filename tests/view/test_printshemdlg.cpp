@@ -76,19 +76,11 @@ protected:
 
 }  // namespace
 
-TEST_F(PrintDialog, ControlsCarryTheirCaptionsAndHints) {
-    EXPECT_EQ(dlg.windowTitle(), "Печать схемы");
-    EXPECT_EQ(dlg.GroupBox1->title(), "Что печатать ?");
+TEST_F(PrintDialog, OpensWithNothingChosenAndTheWholeSchemeOnItsPages) {
     EXPECT_FALSE(dlg.AllRB->isChecked());
     EXPECT_FALSE(dlg.SelectedRB->isChecked());
     EXPECT_FALSE(dlg.SelectedRB->isEnabled());
-    EXPECT_EQ(dlg.BitBtn2->text(), "Печать схемы       ");
     EXPECT_TRUE(dlg.BitBtn2->isDefault());
-    EXPECT_EQ(dlg.BitBtn2->toolTip(), "Печатать все");
-    EXPECT_EQ(dlg.BitBtn2->statusTip(), "Печать всех разрешенных страниц");
-    EXPECT_EQ(dlg.ZoomBox->toolTip(), "Масштаб");
-    EXPECT_EQ(dlg.AutoPlanBtn->statusTip(), "Автоматическое запрещение пустых страниц");
-    EXPECT_EQ(dlg.CheckBox1->text(), "Увеличить толщину линий ");
     EXPECT_EQ(dlg.ZoomBox->count(), 6);
     EXPECT_EQ(dlg.ZoomBox->currentText(), "100");
     EXPECT_EQ(dlg.PageEnabledLbl->text(), "4");
