@@ -146,8 +146,12 @@ void MainLogic::FirstActivation(TDM& dm, MainWindowView& view) {
     dm.TblPSTAll.open();
     dm.TblPodsAll.open();
     dm.TblRUAll.open();
-    if (dm.TblPSTAll.isEmpty()) RebuildStationList(dm);
-    if (dm.TblPodsAll.isEmpty()) RebuildSubstationList(dm);
+    // With no circuit found (settings that name no railway or district, or a district without
+    // scheme folders) a rebuild would only empty the lists of every district: leave them be.
+    if (circuits.count() > 0) {
+        if (dm.TblPSTAll.isEmpty()) RebuildStationList(dm);
+        if (dm.TblPodsAll.isEmpty()) RebuildSubstationList(dm);
+    }
     view.applyViewKind();
 }
 
@@ -156,11 +160,13 @@ void MainLogic::FirstActivation(TDM& dm, MainWindowView& view) {
 // exclusive use first. False (after the message) when that fails.
 bool MainLogic::startReplacing(db::Table& table, int32_t& counter) {
     bool ok = true;
+    bool readOnly = false;
     try {
         table.setExclusive(true);
         table.open();
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
         ok = false;
+        readOnly = e.readOnly();
     }
     table.close();
     // Never leave the flag set: the next opening of the table would then shut out the lists.
@@ -170,12 +176,15 @@ bool MainLogic::startReplacing(db::Table& table, int32_t& counter) {
             table.open();
             table.beginReplace();
             counter = 0;
-        } catch (const db::DbError&) {
+        } catch (const db::DbError& e) {
             table.close();
             ok = false;
+            readOnly = e.readOnly();
         }
     }
-    if (!ok) m_sink.show(platform::NoticeKind::Information, messages::kCannotUpdate);
+    if (!ok)
+        m_sink.show(platform::NoticeKind::Information,
+                    readOnly ? messages::kReadOnlyInstallation : messages::kCannotUpdate);
     return ok;
 }
 

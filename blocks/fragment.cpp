@@ -60,8 +60,8 @@ void TFragment::Load(stream::TacObjStream& s) {
     auto list = s.ReadObjectAs<TListElem>();
     Elements.List = std::move(list->List);
     m_reachReady = {};
-    m_bounds.forget();
-    for (auto& turned : m_turned) turned.forget();
+    m_bounds = {};
+    m_turned = {};
 }
 
 const TFragment::Reach& TFragment::reach(int rotation) const {
@@ -214,8 +214,9 @@ bool LoadFragmentLibrary(const std::string& pathIn, FragmentTable& table) {
         s.Close();
         return true;
     } catch (const std::exception& e) {
-        // The message ends in a blank for what follows it: which file, and why.
-        platform::ShowError(msg::kCannotLoadLibrary + path + ": " + e.what());
+        // The message ends in a blank; which file, and why, are its detail.
+        platform::notices().showDetailed(platform::NoticeKind::Error, msg::kCannotLoadLibrary,
+                                         path + ": " + e.what());
         return false;
     }
 }

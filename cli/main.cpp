@@ -62,6 +62,10 @@ std::string programDir(const Options& o) {
 class WarningSink : public platform::NoticeSink {
 public:
     void show(platform::NoticeKind, const std::string& text) override { warnings.push_back(text); }
+    // A line has no place to unfold a detail: it follows the text.
+    void showDetailed(platform::NoticeKind, const std::string& text, const std::string& detail) override {
+        warnings.push_back(text.empty() || text.back() == ' ' ? text + detail : text + " " + detail);
+    }
     bool confirm(const std::string& text) override {
         warnings.push_back(text);
         return false;
@@ -317,7 +321,7 @@ void cmdRender(const Options& o, std::string&) {
         doc.SetShiftScreenX(static_cast<int32_t>(r.left - (int64_t{w} * 100 / z - rw) / 2));
         doc.SetShiftScreenY(static_cast<int32_t>(r.top - (int64_t{h} * 100 / z - rh) / 2));
     }
-    const auto background = QColor(0, 96, 96);
+    const auto background = platform::toQColor(view::kPanelBackground);
     const auto paintOn = [&](QPainter& painter) {
         platform::PainterDc dc(&painter);
         doc.Paint(dc);

@@ -359,98 +359,38 @@ TEST_F(Cli, CheckFindsEveryPlantedProblem) {
     EXPECT_TRUE(r.err.contains("problem(s) found")) << r.err.toStdString();
 }
 
-// What check cannot read is one problem each, named for the circuit, and the check still ends
-// with its summary: a state table of another layout (its schemes are then checked without
-// states, not reported as unloadable), and a loop of symbolic links where a scheme should be.
-TEST_F(Cli, CheckNamesWhatItCannotReadAndFinishes) {
-    const QString root = QString::fromStdString(dir.file("demo"));
-    ASSERT_EQ(runCli({"demo", root}).status, 0);
-    const auto demo = dir.path() / "demo";
-    {
-        db::Session session("");
-        session.addStandardAlias("k", (demo / "vesk101").string(), "Paradox");
-        std::filesystem::remove(demo / "vesk101/NPO.DB");
-        db::Table::createTable(session, "k", "NPO.DB",
-                               {{"Kod", db::FieldType::Alpha, 1}, {"Nomer", db::FieldType::Short}});
-    }
-    std::filesystem::remove(demo / "vesk102/sa102.shm");
-    std::filesystem::create_symlink("sa102.shm", demo / "vesk102/sa102.shm");  // points at itself
+// A copy of an installation reads and changes its own tables: the demo's session.ini names them
+// relative to itself, check says when an alias still leads to another installation, and neither
+// check nor reading a table leaves lock files behind.
+TEST_F(Cli, CopiedInstallationsUseTheirOwnTablesAndReadingLeavesNoLocks) {
+    namespace fs = std::filesystem;
+    const fs::path original = dir.path() / "original", copy = dir.path() / "copy";
+    ASSERT_EQ(runCli({"demo", QString::fromStdString(original.string())}).status, 0);
+    const auto text = fixtures::readBytes((original / "session.ini").string());
+    EXPECT_NE(std::string(text.begin(), text.end()).find("Path=data\n"), std::string::npos);
+    fs::copy(original, copy, fs::copy_options::recursive);
 
-    const CliRun r = runCli({"check", root});
-    EXPECT_EQ(r.status, 1);
-    const QString out = QString::fromUtf8(r.out);
-    const QString npo = QString::fromUtf8(
-        "problem: Не могу прочитать состояния оборудования NPO.DB круга 101: not an equipment-state table");
-    EXPECT_EQ(out.count(npo), 1) << out.toStdString();
-    EXPECT_FALSE(out.contains("scheme ss101.shm")) << out.toStdString();
-    EXPECT_FALSE(out.contains("check1")) << out.toStdString();  // no alias of the check's own
-    EXPECT_TRUE(out.contains("sa102.shm: Too many levels of symbolic links")) << out.toStdString();
-    EXPECT_TRUE(r.err.contains("problem(s) found;")) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(" 3 circuits")) << r.err.toStdString();  // every circuit was checked
-}
-
-TEST_F(Cli, RebuildRunsTheWindowsRebuildForScripts) {
-    const QString root = QString::fromStdString(dir.file("demo"));
-    ASSERT_EQ(runCli({"demo", root}).status, 0);
-    const auto demo = dir.path() / "demo";
-    const auto stationRows = [&] {
-        return json(runCli({"table", root + "/data/PstAllDist.DB"}))["rows"].toArray().size();
+    const auto lockFiles = [&] {
+        int n = 0;
+        for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+            if (e.path().extension() == ".lock") ++n;
+        return n;
     };
-    ASSERT_EQ(stationRows(), 12);
-    {
-        // A new station copied into circuit 101's table.
-        db::Session session("");
-        session.addStandardAlias("k", (demo / "vesk101").string(), "Paradox");
-        session.addPassword("480317");
-        db::Table pst(session, "k", "PST.DB");
-        pst.open();
-        pst.append();
-        pst.setInteger("Num", 9);
-        pst.setText("Naim", "New");
-        pst.setInteger("XKs", 5);
-        pst.setInteger("YKS", 5);
-        pst.setText("ECHK_Obsl", "E");
-        pst.post();
-    }
-    CliRun r = runCli({"rebuild", root, "--stations"});
+    const QString copyDir = QString::fromStdString(copy.string());
+    CliRun r = runCli({"check", copyDir});
+    EXPECT_EQ(r.status, 0) << r.out.toStdString();
+    r = runCli({"table", copyDir + "/data/PKr.DB"});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();  // no terminal: no progress either
-    EXPECT_EQ(stationRows(), 13);
-    r = runCli({"rebuild", root, "--substations"});
-    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(lockFiles(), 0);
 
-    // A circuit whose table is gone: the window's message, the list written without it, status 1.
-    std::filesystem::remove(demo / "vesk102/PST.DB");
-    r = runCli({"rebuild", root, "--stations"});
+    // A copy made the old way: its alias names the original's tables by their absolute path.
+    const std::string absolute = "[skorna]\nPath=" + (original / "data").string() + "\nDriver=Paradox\n";
+    fixtures::writeBytes((copy / "session.ini").string(),
+                         std::vector<uint8_t>(absolute.begin(), absolute.end()));
+    r = runCli({"check", copyDir});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.err.startsWith(QString::fromUtf8("Не могу открыть перечень станций (PST) круга 102.")))
-        << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("the station list was written")) << r.err.toStdString();
-    EXPECT_EQ(stationRows(), 13 - 3);
-
-    // The list in use by a viewer: nothing changes, and the message says so.
-    {
-        db::Session session("");
-        session.addStandardAlias("d", (demo / "data").string(), "Paradox");
-        db::Table holder(session, "d", "PstAllDist.DB");
-        holder.open();
-        r = runCli({"rebuild", root, "--stations"});
-    }
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.err.contains(QString::fromUtf8("Не могу обновить данные! Перезагрузите программу.")))
-        << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("the station list was not changed")) << r.err.toStdString();
-    EXPECT_EQ(stationRows(), 10);
-
-    r = runCli({"rebuild", QString::fromStdString(dir.file("nowhere")), "--stations"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.err.contains("nowhere")) << r.err.toStdString();
-    const QStringList usage[] = {{"rebuild"},
-                                 {"rebuild", root},
-                                 {"rebuild", "--stations"},
-                                 {"rebuild", root, "--stations", "--substations"},
-                                 {"rebuild", root, "--all"}};
-    for (const auto& args : usage) EXPECT_EQ(runCli(args).status, 2) << args.join(' ').toStdString();
+    EXPECT_TRUE(QString::fromUtf8(r.out).contains(QStringLiteral("points outside the installation")))
+        << r.out.toStdString();
 }
 
 TEST_F(Cli, CommandLineConventions) {
@@ -536,6 +476,192 @@ TEST_F(Cli, FailedWriteToStandardOutputIsAFailure) {
 
 namespace {
 
+// The decimal point of `locale` as the C library of a new process sees it ("." when it is missing).
+QString decimalPoint(const QString& locale) {
+    QProcess p;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", locale);
+    p.setProcessEnvironment(env);
+    p.start("locale", {"decimal_point"});
+    if (!p.waitForFinished(10000)) return {};
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+}  // namespace
+
+// Numbers keep their point under a locale that writes a decimal comma: the output stays JSON.
+TEST_F(Cli, JsonIsTheSameInEveryLocale) {
+    const QString locale = "uk_UA.UTF-8";
+    if (decimalPoint(locale) != ",") QProcess::execute("localedef", {"-i", "uk_UA", "-f", "UTF-8", locale});
+    if (decimalPoint(locale) != ",")
+        GTEST_SKIP() << "the locale uk_UA.UTF-8 is missing and cannot be generated";
+
+    const QString scheme = QString::fromStdString(writeScheme());
+    db::TableImage image = db::makeImage({{"Num", db::FieldType::Short},
+                                          {"Angle", db::FieldType::Number},
+                                          {"Price", db::FieldType::Currency},
+                                          {"When", db::FieldType::Timestamp}},
+                                         "T");
+    std::string record(static_cast<size_t>(image.recordSize), '\0');
+    db::encodeInteger(image.fields[0], record, 1, "T");
+    db::encodeDouble(image.fields[1], record, 1.5707963267948966);
+    db::encodeDouble(image.fields[2], record, 12.25);
+    db::encodeDouble(image.fields[3], record, 63745056000000.5);
+    image.records.push_back(record);
+    db::writeTable(dir.file("T.DB"), "T", image);
+
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", locale);
+    env.insert("LANG", locale);
+    const CliRun dump = runCli({"dump", scheme}, {}, env);
+    ASSERT_EQ(dump.status, 0) << dump.err.toStdString();
+    QJsonParseError error{};
+    const QJsonObject o = QJsonDocument::fromJson(dump.out, &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << "\n"
+                                                     << dump.out.toStdString();
+    EXPECT_DOUBLE_EQ(o["objects"][2]["EndAngle"].toDouble(), std::numbers::pi);
+
+    const CliRun table = runCli({"table", QString::fromStdString(dir.file("T.DB"))}, {}, env);
+    ASSERT_EQ(table.status, 0) << table.err.toStdString();
+    const QJsonObject t = QJsonDocument::fromJson(table.out, &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << "\n"
+                                                     << table.out.toStdString();
+    EXPECT_DOUBLE_EQ(t["rows"][0]["Angle"].toDouble(), 1.5707963267948966);
+    EXPECT_DOUBLE_EQ(t["rows"][0]["Price"].toDouble(), 12.25);
+    EXPECT_EQ(t["rows"][0]["When"].toString(), "63745056000000.5");
+}
+
+// The man page and the bash completion are written by hand: every command and option the tool's
+// own help lists must be in both.
+TEST_F(Cli, ManPageAndCompletionKnowEveryCommandAndOption) {
+    const auto read = [](const char* path) {
+        QFile f(QString::fromUtf8(SKORNA_SOURCE_DIR) + "/" + path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path;
+        return QString::fromUtf8(f.readAll());
+    };
+    const QString man = read("docs/man/skorna-cli.1");
+    const QString completion = read("data/skorna-cli.bash-completion");
+    const QString help = QString::fromUtf8(runCli({"--help"}).out);
+    const QString commandList = help.section("Commands:\n", 1).section("\n\n", 0, 0);
+    QStringList commands;
+    for (const QString& line : commandList.split('\n'))
+        if (line.startsWith("  ") && line.at(2) != ' ') commands << line.mid(2).section(' ', 0, 0);
+    ASSERT_GE(commands.size(), 10) << help.toStdString();
+    const QRegularExpression optionName(R"(^  (-[-a-z]+))");
+    for (const QString& command : commands) {
+        SCOPED_TRACE(command.toStdString());
+        EXPECT_TRUE(man.contains(".BI " + command + " ")) << "man page";
+        const QRegularExpression listed("commands=\"[^\"]*\\b" + command + "\\b");
+        EXPECT_TRUE(listed.match(completion).hasMatch()) << "completion";
+        const QString own = QString::fromUtf8(runCli({command, "--help"}).out);
+        for (const QString& line : own.section("Options:\n", 1).split('\n')) {
+            const QString option = optionName.match(line).captured(1);
+            if (option.isEmpty() || option == "-h") continue;
+            SCOPED_TRACE(option.toStdString());
+            EXPECT_TRUE(man.contains(QString(option).replace("-", "\\-"))) << "man page";
+            EXPECT_TRUE(completion.contains(option + " ") || completion.contains(option + "\""))
+                << "completion";
+        }
+    }
+}
+
+// What check cannot read is one problem each, named for the circuit, and the check still ends
+// with its summary: a state table of another layout (its schemes are then checked without
+// states, not reported as unloadable), and a loop of symbolic links where a scheme should be.
+TEST_F(Cli, CheckNamesWhatItCannotReadAndFinishes) {
+    const QString root = QString::fromStdString(dir.file("demo"));
+    ASSERT_EQ(runCli({"demo", root}).status, 0);
+    const auto demo = dir.path() / "demo";
+    {
+        db::Session session("");
+        session.addStandardAlias("k", (demo / "vesk101").string(), "Paradox");
+        std::filesystem::remove(demo / "vesk101/NPO.DB");
+        db::Table::createTable(session, "k", "NPO.DB",
+                               {{"Kod", db::FieldType::Alpha, 1}, {"Nomer", db::FieldType::Short}});
+    }
+    std::filesystem::remove(demo / "vesk102/sa102.shm");
+    std::filesystem::create_symlink("sa102.shm", demo / "vesk102/sa102.shm");  // points at itself
+
+    const CliRun r = runCli({"check", root});
+    EXPECT_EQ(r.status, 1);
+    const QString out = QString::fromUtf8(r.out);
+    const QString npo = QString::fromUtf8(
+        "problem: Не могу прочитать состояния оборудования NPO.DB круга 101: not an equipment-state table");
+    EXPECT_EQ(out.count(npo), 1) << out.toStdString();
+    EXPECT_FALSE(out.contains("scheme ss101.shm")) << out.toStdString();
+    EXPECT_FALSE(out.contains("check1")) << out.toStdString();  // no alias of the check's own
+    EXPECT_TRUE(out.contains("sa102.shm: Too many levels of symbolic links")) << out.toStdString();
+    EXPECT_TRUE(r.err.contains("problem(s) found;")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(" 3 circuits")) << r.err.toStdString();  // every circuit was checked
+}
+
+TEST_F(Cli, RebuildRunsTheWindowsRebuildForScripts) {
+    const QString root = QString::fromStdString(dir.file("demo"));
+    ASSERT_EQ(runCli({"demo", root}).status, 0);
+    const auto demo = dir.path() / "demo";
+    const auto stationRows = [&] {
+        return json(runCli({"table", root + "/data/PstAllDist.DB"}))["rows"].toArray().size();
+    };
+    ASSERT_EQ(stationRows(), 12);
+    {
+        // A new station copied into circuit 101's table.
+        db::Session session("");
+        session.addStandardAlias("k", (demo / "vesk101").string(), "Paradox");
+        session.addPassword("480317");
+        db::Table pst(session, "k", "PST.DB");
+        pst.open();
+        pst.append();
+        pst.setInteger("Num", 9);
+        pst.setText("Naim", "New");
+        pst.setInteger("XKs", 5);
+        pst.setInteger("YKS", 5);
+        pst.setText("ECHK_Obsl", "E");
+        pst.post();
+    }
+    CliRun r = runCli({"rebuild", root, "--stations"});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();  // no terminal: no progress either
+    EXPECT_EQ(stationRows(), 13);
+    r = runCli({"rebuild", root, "--substations"});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+
+    // A circuit whose table is gone: the window's message, the list written without it, status 1.
+    std::filesystem::remove(demo / "vesk102/PST.DB");
+    r = runCli({"rebuild", root, "--stations"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.startsWith(QString::fromUtf8("Не могу открыть перечень станций (PST) круга 102.")))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("the station list was written")) << r.err.toStdString();
+    EXPECT_EQ(stationRows(), 13 - 3);
+
+    // The list in exclusive use elsewhere: nothing changes, and the message says so.
+    {
+        db::Session session("");
+        session.addStandardAlias("d", (demo / "data").string(), "Paradox");
+        db::Table holder(session, "d", "PstAllDist.DB");
+        holder.setExclusive(true);
+        holder.open();
+        r = runCli({"rebuild", root, "--stations"});
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(QString::fromUtf8("Не могу обновить данные! Перезагрузите программу.")))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("the station list was not changed")) << r.err.toStdString();
+    EXPECT_EQ(stationRows(), 10);
+
+    r = runCli({"rebuild", QString::fromStdString(dir.file("nowhere")), "--stations"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("nowhere")) << r.err.toStdString();
+    const QStringList usage[] = {{"rebuild"},
+                                 {"rebuild", root},
+                                 {"rebuild", "--stations"},
+                                 {"rebuild", root, "--stations", "--substations"},
+                                 {"rebuild", root, "--all"}};
+    for (const auto& args : usage) EXPECT_EQ(runCli(args).status, 2) << args.join(' ').toStdString();
+}
+
+namespace {
+
 // A scheme of `count` manual devices S1..S<count> (code 101: the first character of Sost), and
 // the bytes of NPO.DB versions that give every device the same state.
 struct StatesScheme {
@@ -574,17 +700,6 @@ StatesScheme writeStatesScheme(const fixtures::TempDir& dir, int count, int extr
         s.versions.push_back(fixtures::readBytes(path));
     }
     return s;
-}
-
-// The decimal point of `locale` as the C library of a new process sees it ("." when it is missing).
-QString decimalPoint(const QString& locale) {
-    QProcess p;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("LC_ALL", locale);
-    p.setProcessEnvironment(env);
-    p.start("locale", {"decimal_point"});
-    if (!p.waitForFinished(10000)) return {};
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
 }  // namespace
@@ -653,42 +768,4 @@ TEST_F(Cli, StatesRewrittenWhileLoadingAreNeverMixedNorLost) {
     writer.join();
     EXPECT_GE(loads, 10);
     EXPECT_LT(failures, loads);  // most loads get a whole version
-}
-
-// Numbers keep their point under a locale that writes a decimal comma: the output stays JSON.
-TEST_F(Cli, JsonIsTheSameInEveryLocale) {
-    const QString locale = "uk_UA.UTF-8";
-    if (decimalPoint(locale) != ",") QProcess::execute("localedef", {"-i", "uk_UA", "-f", "UTF-8", locale});
-    if (decimalPoint(locale) != ",")
-        GTEST_SKIP() << "the locale uk_UA.UTF-8 is missing and cannot be generated";
-
-    const QString scheme = QString::fromStdString(writeScheme());
-    db::TableImage image = db::makeImage(
-        {{"Num", db::FieldType::Short}, {"Angle", db::FieldType::Number}, {"Price", db::FieldType::Currency}},
-        "T");
-    std::string record(static_cast<size_t>(image.recordSize), '\0');
-    db::encodeInteger(image.fields[0], record, 1, "T");
-    db::encodeDouble(image.fields[1], record, 1.5707963267948966);
-    db::encodeDouble(image.fields[2], record, 12.25);
-    image.records.push_back(record);
-    db::writeTable(dir.file("T.DB"), "T", image);
-
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("LC_ALL", locale);
-    env.insert("LANG", locale);
-    const CliRun dump = runCli({"dump", scheme}, {}, env);
-    ASSERT_EQ(dump.status, 0) << dump.err.toStdString();
-    QJsonParseError error{};
-    const QJsonObject o = QJsonDocument::fromJson(dump.out, &error).object();
-    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << "\n"
-                                                     << dump.out.toStdString();
-    EXPECT_DOUBLE_EQ(o["objects"][2]["EndAngle"].toDouble(), std::numbers::pi);
-
-    const CliRun table = runCli({"table", QString::fromStdString(dir.file("T.DB"))}, {}, env);
-    ASSERT_EQ(table.status, 0) << table.err.toStdString();
-    const QJsonObject t = QJsonDocument::fromJson(table.out, &error).object();
-    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << "\n"
-                                                     << table.out.toStdString();
-    EXPECT_DOUBLE_EQ(t["rows"][0]["Angle"].toDouble(), 1.5707963267948966);
-    EXPECT_DOUBLE_EQ(t["rows"][0]["Price"].toDouble(), 12.25);
 }
