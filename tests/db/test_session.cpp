@@ -99,6 +99,9 @@ TEST(SessionFile, SavingKeepsTheAdministratorsFile) {
         {"a section without a path gets one", std::string("[skorna]\nDriver=Paradox\n"),
          [](db::Session& s, const std::string& dir) { reregister(s, "skorna", dir + "/tables"); },
          "[skorna]\nDriver=Paradox\nPath=tables\n", true},
+        {"settings before any alias", std::string("Version=7\n[skorna]\nPath=data\n"),
+         [](db::Session& s, const std::string& dir) { reregister(s, "skornaK1", dir + "/veskK1"); },
+         "Version=7\n[skorna]\nPath=data\n\n[skornaK1]\nPath=veskK1\nDriver=Paradox\n", true},
         {"a new file", std::nullopt,
          [](db::Session& s, const std::string& dir) {
              s.addStandardAlias("skorna", dir + "/data", "Paradox");
