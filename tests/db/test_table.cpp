@@ -270,7 +270,13 @@ TEST(TableLock, ExclusiveUseKeepsOtherExclusiveUsersOutAcrossHandlesAndProcesses
 
     Table second(s.session, "data", "T.DB");
     second.setExclusive(true);
-    EXPECT_THROW(second.open(), DbError);
+    try {
+        second.open();
+        ADD_FAILURE() << "opened for exclusive use twice";
+    } catch (const DbError& e) {
+        EXPECT_NE(std::string(e.what()).find("exclusive use"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(dir / "T.DB.lock"), std::string::npos) << e.what();
+    }
     EXPECT_THROW(second.emptyTable(), DbError);
 
     // Another process of ours sees the same lock.
