@@ -195,3 +195,17 @@ TEST(SessionFile, AliasesThatCannotBeSavedLiveOnInMemory) {
         EXPECT_EQ(files, 1);
     }
 }
+
+// An administrator keeps the file elsewhere and links it into the installation: the link stays.
+TEST(SessionFile, ALinkedFileStaysLinked) {
+    TempDir dir;
+    fs::create_directory(dir.path() / "etc");
+    writeFile(dir / "etc/session.ini", "; kept\n[skorna]\nPath=/srv/tables\n");
+    fs::create_symlink("etc/session.ini", dir.path() / "session.ini");
+    db::Session s(dir / "session.ini");
+    s.addStandardAlias("skornaK1", "/srv/veskK1", "Paradox");
+    s.saveConfigFile();
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "session.ini"));
+    EXPECT_EQ(readFile(dir / "etc/session.ini"),
+              "; kept\n[skorna]\nPath=/srv/tables\n\n[skornaK1]\nPath=/srv/veskK1\nDriver=Paradox\n");
+}
