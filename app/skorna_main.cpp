@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "app/appsetup.h"
 #include "app/frmmain.h"
 #include "app/messages.h"
 #include "app/program.h"
@@ -40,13 +41,12 @@ int main(int argc, char** argv) {
             break;
     }
     QApplication application(argc, argv);
+    app::setUpApplication(versionText);
+    app::installQtTranslations();
     view::GuiNoticeSink notices;
     platform::setNoticeSink(&notices);
+    // The user's own settings (the installation last used) go under ~/.config/Skorna/.
     QApplication::setOrganizationName(QStringLiteral("Skorna"));
-    QApplication::setApplicationName(QStringLiteral("Skorna"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Skorna"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.skorna.Skorna"));
-    QApplication::setApplicationVersion(QString::fromStdString(versionText));
     // A failure that stops the start is said on standard error and in a box alike.
     const auto stop = [](const std::string& text, int code) {
         std::fprintf(stderr, "skorna: %s\n", text.c_str());

@@ -179,14 +179,19 @@ public:
     bool exhausted() const { return m_exhausted; }
 
 private:
+    // Takes one read or seek from the budget; false (errno EIO) once it is spent.
+    bool spend() {
+        if (m_readsLeft == 0) {
+            m_exhausted = true;
+            errno = EIO;
+            return false;
+        }
+        --m_readsLeft;
+        return true;
+    }
     static ssize_t read(void* cookie, char* buffer, size_t size) {
         auto* self = static_cast<BoundedFile*>(cookie);
-        if (self->m_readsLeft == 0) {
-            self->m_exhausted = true;
-            errno = EIO;
-            return -1;
-        }
-        --self->m_readsLeft;
+        if (!self->spend()) return -1;
         if (self->m_pos >= self->m_size) return 0;
         const ssize_t n = ::pread(self->m_fd, buffer, std::min<off_t>(static_cast<off_t>(size), self->m_size - self->m_pos), self->m_pos);
         if (n > 0) self->m_pos += n;
@@ -194,12 +199,7 @@ private:
     }
     static int seek(void* cookie, off64_t* offset, int whence) {
         auto* self = static_cast<BoundedFile*>(cookie);
-        if (self->m_readsLeft == 0) {
-            self->m_exhausted = true;
-            errno = EIO;
-            return -1;
-        }
-        --self->m_readsLeft;
+        if (!self->spend()) return -1;
         const off64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? self->m_pos : self->m_size;
         if (*offset > self->m_size - base || base + *offset < 0) {
             errno = EINVAL;

@@ -523,8 +523,9 @@ TEST(TableErrors, NameTheTableAndTheProblem) {
     }
 }
 
-TEST(TableErrors, DamagedBytesNeverCrash) {
-    // Every single-byte change of a small table either reads or fails with an error.
+TEST(TableErrors, DamagedBytesReadOrFailWithTheTablesError) {
+    // Every single-byte change of a small table either reads every row or fails with an error
+    // that names the table, leaving it closed.
     TempDir dir;
     ScratchSession s(dir);
     std::string good;
@@ -534,19 +535,33 @@ TEST(TableErrors, DamagedBytesNeverCrash) {
     }
     const std::size_t positions[] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 0x0C, 0x0E, 0x10, 0x21, 0x39, 0x78, 0x79, 0x7b,
                                      0x800, 0x801, 0x802, 0x804, 0x805, 0xC00, 0x1000, 0x1001, 0x1004};
+    int read = 0, failed = 0;
     for (std::size_t pos : positions) {
         for (unsigned char value : {0x00, 0x01, 0x7f, 0xff}) {
+            SCOPED_TRACE("byte " + std::to_string(pos) + " = " + std::to_string(value));
             std::string bytes = good;
             bytes[pos] = static_cast<char>(value);
             std::ofstream(dir / "X.DB", std::ios::binary) << bytes;
             Table t(s.session, "data", "X.DB");
+            bool opened = false;
             try {
                 t.open();
+                opened = true;
                 for (t.first(); !t.eof(); t.next()) (void)t.asString(0);
-            } catch (const DbError&) {
+                EXPECT_TRUE(t.active());
+                ++read;
+            } catch (const DbError& e) {
+                EXPECT_NE(std::string(e.what()).find("X.DB"), std::string::npos) << e.what();
+                if (!opened) {
+                    EXPECT_FALSE(t.active());
+                }
+                ++failed;
             }
         }
     }
+    // Both outcomes occur: some bytes do not matter, others are refused.
+    EXPECT_GT(read, 0);
+    EXPECT_GT(failed, 0);
 }
 
 TEST(TablePassword, ProtectedTableNeedsThePassword) {
