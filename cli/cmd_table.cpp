@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QStringDecoder>
 
+#include <charconv>
 #include <cmath>
 
 #include "cli/json.h"
@@ -48,9 +49,19 @@ void writeValue(Json& j, const db::FieldDef& field, const std::string& record, i
             return;
         case db::FieldType::Date:
         case db::FieldType::Time:
-        case db::FieldType::Timestamp:
             j.value(db::displayText(field, record));
             return;
+        case db::FieldType::Timestamp: {
+            // The stored milliseconds, as text; written without the locale, like every number.
+            const double ms = *db::decodeDouble(field, record);
+            char buf[400];  // the longest double in fixed notation has 309 digits before the point
+            const auto r = std::to_chars(buf, buf + sizeof buf, ms, std::chars_format::fixed);
+            if (!std::isfinite(ms) || r.ec != std::errc())
+                j.null();
+            else
+                j.value(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
+            return;
+        }
         default:
             j.null();
             return;  // binary contents are not shown

@@ -1,7 +1,6 @@
 #include "platform/codec.h"
 
 #include <QStringDecoder>
-#include <QStringEncoder>
 #include <array>
 
 namespace platform {
@@ -24,6 +23,19 @@ const std::array<char16_t, 256>& cp1251Table() {
     return table;
 }
 
+// Byte + 1 for every character the code page holds, 0 for the others.
+const std::array<uint16_t, 65536>& cp1251Reverse() {
+    static const std::array<uint16_t, 65536>* reverse = [] {
+        auto* r = new std::array<uint16_t, 65536>{};
+        const auto& table = cp1251Table();
+        for (int i = 255; i >= 0; --i)
+            if (table[static_cast<size_t>(i)] != 0xFFFD)
+                (*r)[table[static_cast<size_t>(i)]] = static_cast<uint16_t>(i + 1);
+        return r;
+    }();
+    return *reverse;
+}
+
 }  // namespace
 
 QString fromCp1251(std::string_view bytes) {
@@ -34,10 +46,24 @@ QString fromCp1251(std::string_view bytes) {
     return out;
 }
 
+// Qt's encoder writes 0x1A (SUB, a control character) for what the code page lacks; the files
+// and tables the program writes get a plain '?' instead, one per character.
 std::string toCp1251(const QString& text) {
-    QStringEncoder encoder("windows-1251", QStringConverter::Flag::Default);
-    const QByteArray out = encoder.encode(text);
-    return std::string(out.constData(), static_cast<size_t>(out.size()));
+    const auto& reverse = cp1251Reverse();
+    std::string out;
+    out.reserve(static_cast<size_t>(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
+            QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            ++i;  // a character beyond the first 65536: never in the code page
+            out += '?';
+            continue;
+        }
+        const uint16_t b = reverse[c];
+        out += b ? static_cast<char>(b - 1) : '?';
+    }
+    return out;
 }
 
 std::string cp1251ToUtf8(std::string_view bytes) { return fromCp1251(bytes).toStdString(); }

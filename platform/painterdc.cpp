@@ -28,27 +28,30 @@ constexpr size_t kMaxCachedTexts = 100000;
 
 struct FaceAlias {
     const char* face;
-    const char* family;
+    const char* family;    ///< a face with the same widths, when it is installed
+    const char* fallback;  ///< otherwise
 };
 
-// Faces that schemes name, matched case-insensitively. "MS San Serif" is a misspelling that
-// old schemes carry; no system has it.
+// Faces that schemes name, matched case-insensitively. The Liberation faces (fonts-liberation2)
+// have the widths of Arial, Times New Roman and Courier New, so texts take the room they had where
+// the schemes were drawn; the DejaVu faces are wider but carry Cyrillic too. "MS San Serif" is a
+// misspelling that old schemes carry; no system has it.
 constexpr FaceAlias kFaceAliases[] = {
-    {"Arial", "DejaVu Sans"},
-    {"Arial Cyr", "DejaVu Sans"},
-    {"MS Sans Serif", "DejaVu Sans"},
-    {"MS San Serif", "DejaVu Sans"},
-    {"Microsoft Sans Serif", "DejaVu Sans"},
-    {"Tahoma", "DejaVu Sans"},
-    {"Verdana", "DejaVu Sans"},
-    {"System", "DejaVu Sans"},
-    {"Small Fonts", "DejaVu Sans"},
-    {"Times New Roman", "DejaVu Serif"},
-    {"Times New Roman Cyr", "DejaVu Serif"},
-    {"MS Serif", "DejaVu Serif"},
-    {"Courier New", "DejaVu Sans Mono"},
-    {"Courier", "DejaVu Sans Mono"},
-    {"Lucida Console", "DejaVu Sans Mono"},
+    {"Arial", "Liberation Sans", "DejaVu Sans"},
+    {"Arial Cyr", "Liberation Sans", "DejaVu Sans"},
+    {"MS Sans Serif", nullptr, "DejaVu Sans"},
+    {"MS San Serif", nullptr, "DejaVu Sans"},
+    {"Microsoft Sans Serif", nullptr, "DejaVu Sans"},
+    {"Tahoma", nullptr, "DejaVu Sans"},
+    {"Verdana", nullptr, "DejaVu Sans"},
+    {"System", nullptr, "DejaVu Sans"},
+    {"Small Fonts", nullptr, "DejaVu Sans"},
+    {"Times New Roman", "Liberation Serif", "DejaVu Serif"},
+    {"Times New Roman Cyr", "Liberation Serif", "DejaVu Serif"},
+    {"MS Serif", nullptr, "DejaVu Serif"},
+    {"Courier New", "Liberation Mono", "DejaVu Sans Mono"},
+    {"Courier", nullptr, "DejaVu Sans Mono"},
+    {"Lucida Console", nullptr, "DejaVu Sans Mono"},
 };
 
 constexpr const char* kFallbackFamily = "DejaVu Sans";
@@ -98,8 +101,10 @@ QtArcAngles arcAnglesForQt(const Rect& box, Point start, Point end) {
 QString resolveFontFamily(const std::string& face) {
     const QString name = QString::fromLatin1(face.data(), static_cast<qsizetype>(face.size())).trimmed();
     for (const auto& alias : kFaceAliases) {
-        if (name.compare(QLatin1String(alias.face), Qt::CaseInsensitive) == 0)
+        if (name.compare(QLatin1String(alias.face), Qt::CaseInsensitive) != 0) continue;
+        if (alias.family && QFontDatabase::hasFamily(QString::fromLatin1(alias.family)))
             return QString::fromLatin1(alias.family);
+        return QString::fromLatin1(alias.fallback);
     }
     if (!name.isEmpty() && QFontDatabase::hasFamily(name)) return name;
     return QString::fromLatin1(kFallbackFamily);

@@ -47,8 +47,9 @@ struct QtArcAngles {
 QtArcAngles arcAnglesForQt(const Rect& box, Point start, Point end);
 
 /// The font family used for a face name from a font record: a small table maps the Windows faces
-/// the schemes name to DejaVu faces (which carry Cyrillic); installed faces are used as they are;
-/// anything else falls back to "DejaVu Sans".
+/// the schemes name to the Liberation face of the same widths when it is installed, otherwise to
+/// a DejaVu face (both carry Cyrillic); installed faces are used as they are; anything else falls
+/// back to "DejaVu Sans".
 QString resolveFontFamily(const std::string& face);
 
 /// Device context over a QPainter that is already begun on any paint device.

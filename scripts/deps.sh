@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need.
+# Installs the Debian packages Skorna needs: `deps.sh` what building and running take,
+# `deps.sh --test` also what the tests, the sanitizer and fuzz runs and the package checks take.
 # Does nothing when they are all present; needs root (or sudo) otherwise.
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev libqt6svg6-dev pxlib-dev
-      libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core poppler-utils xvfb
-      clang libclang-rt-dev)
+      fonts-dejavu-core fonts-liberation2 qt6-translations-l10n)
+if [ "${1:-}" = --test ]; then
+  pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev poppler-utils xvfb locales
+         clang libclang-rt-dev
+         desktop-file-utils appstream dpkg-dev file)
+elif [ $# -gt 0 ]; then
+  echo "usage: scripts/deps.sh [--test]" >&2
+  exit 2
+fi
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

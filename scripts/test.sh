@@ -1,16 +1,40 @@
 #!/usr/bin/env bash
 # Builds everything from scratch and runs every test: a normal build, then the
 # same tests under AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of each
-# fuzz target (when clang is there; deps.sh installs it).
+# fuzz target (when clang is there; deps.sh installs it). After the normal build it also
+# installs into a scratch folder and checks the desktop entry and the metainfo, builds the
+# .deb, installs it on this machine and runs the installed skorna-cli.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh --test
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+
+# A test runs skorna-cli under a locale that writes a decimal comma.
+if ! locale -a | grep -qix 'uk_UA.utf-\?8'; then
+  $SUDO localedef -i uk_UA -f UTF-8 uk_UA.UTF-8 || echo "uk_UA.UTF-8 could not be generated: its test is skipped"
+fi
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKORNA_WERROR=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+# The installation and the Debian package.
+stage=$(mktemp -d)
+DESTDIR="$stage" cmake --install build --prefix /usr >/dev/null
+desktop-file-validate "$stage/usr/share/applications/org.skorna.Skorna.desktop"
+appstreamcli validate --no-net "$stage/usr/share/metainfo/org.skorna.Skorna.metainfo.xml"
+rm -rf "$stage"
+rm -f build/skorna_*.deb
+(cd build && cpack -G DEB >/dev/null)
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --reinstall ./build/skorna_*.deb
+/usr/bin/skorna-cli --version
+demo=$(mktemp -d)
+/usr/bin/skorna-cli demo "$demo/installation"
+/usr/bin/skorna-cli check "$demo/installation"
+rm -rf "$demo"
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSKORNA_SANITIZE=ON -DSKORNA_BENCH=OFF -DSKORNA_WERROR=ON
 cmake --build build-asan -j"$jobs"

@@ -356,6 +356,40 @@ TEST_F(Cli, CheckFindsEveryPlantedProblem) {
     EXPECT_TRUE(r.err.contains("problem(s) found")) << r.err.toStdString();
 }
 
+// A copy of an installation reads and changes its own tables: the demo's session.ini names them
+// relative to itself, check says when an alias still leads to another installation, and neither
+// check nor reading a table leaves lock files behind.
+TEST_F(Cli, CopiedInstallationsUseTheirOwnTablesAndReadingLeavesNoLocks) {
+    namespace fs = std::filesystem;
+    const fs::path original = dir.path() / "original", copy = dir.path() / "copy";
+    ASSERT_EQ(runCli({"demo", QString::fromStdString(original.string())}).status, 0);
+    const auto text = fixtures::readBytes((original / "session.ini").string());
+    EXPECT_NE(std::string(text.begin(), text.end()).find("Path=data\n"), std::string::npos);
+    fs::copy(original, copy, fs::copy_options::recursive);
+
+    const auto lockFiles = [&] {
+        int n = 0;
+        for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+            if (e.path().extension() == ".lock") ++n;
+        return n;
+    };
+    const QString copyDir = QString::fromStdString(copy.string());
+    CliRun r = runCli({"check", copyDir});
+    EXPECT_EQ(r.status, 0) << r.out.toStdString();
+    r = runCli({"table", copyDir + "/data/PKr.DB"});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(lockFiles(), 0);
+
+    // A copy made the old way: its alias names the original's tables by their absolute path.
+    const std::string absolute = "[skorna]\nPath=" + (original / "data").string() + "\nDriver=Paradox\n";
+    fixtures::writeBytes((copy / "session.ini").string(),
+                         std::vector<uint8_t>(absolute.begin(), absolute.end()));
+    r = runCli({"check", copyDir});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(QString::fromUtf8(r.out).contains(QStringLiteral("points outside the installation")))
+        << r.out.toStdString();
+}
+
 TEST_F(Cli, CommandLineConventions) {
     const QString scheme = QString::fromStdString(writeScheme());
     const QString d = QString::fromStdString(dir.path().string());
@@ -460,13 +494,16 @@ TEST_F(Cli, JsonIsTheSameInEveryLocale) {
         GTEST_SKIP() << "the locale uk_UA.UTF-8 is missing and cannot be generated";
 
     const QString scheme = QString::fromStdString(writeScheme());
-    db::TableImage image = db::makeImage(
-        {{"Num", db::FieldType::Short}, {"Angle", db::FieldType::Number}, {"Price", db::FieldType::Currency}},
-        "T");
+    db::TableImage image = db::makeImage({{"Num", db::FieldType::Short},
+                                          {"Angle", db::FieldType::Number},
+                                          {"Price", db::FieldType::Currency},
+                                          {"When", db::FieldType::Timestamp}},
+                                         "T");
     std::string record(static_cast<size_t>(image.recordSize), '\0');
     db::encodeInteger(image.fields[0], record, 1, "T");
     db::encodeDouble(image.fields[1], record, 1.5707963267948966);
     db::encodeDouble(image.fields[2], record, 12.25);
+    db::encodeDouble(image.fields[3], record, 63745056000000.5);
     image.records.push_back(record);
     db::writeTable(dir.file("T.DB"), "T", image);
 
@@ -488,4 +525,39 @@ TEST_F(Cli, JsonIsTheSameInEveryLocale) {
                                                      << table.out.toStdString();
     EXPECT_DOUBLE_EQ(t["rows"][0]["Angle"].toDouble(), 1.5707963267948966);
     EXPECT_DOUBLE_EQ(t["rows"][0]["Price"].toDouble(), 12.25);
+    EXPECT_EQ(t["rows"][0]["When"].toString(), "63745056000000.5");
+}
+
+// The man page and the bash completion are written by hand: every command and option the tool's
+// own help lists must be in both.
+TEST_F(Cli, ManPageAndCompletionKnowEveryCommandAndOption) {
+    const auto read = [](const char* path) {
+        QFile f(QString::fromUtf8(SKORNA_SOURCE_DIR) + "/" + path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path;
+        return QString::fromUtf8(f.readAll());
+    };
+    const QString man = read("docs/man/skorna-cli.1");
+    const QString completion = read("data/skorna-cli.bash-completion");
+    const QString help = QString::fromUtf8(runCli({"--help"}).out);
+    const QString commandList = help.section("Commands:\n", 1).section("\n\n", 0, 0);
+    QStringList commands;
+    for (const QString& line : commandList.split('\n'))
+        if (line.startsWith("  ") && line.at(2) != ' ') commands << line.mid(2).section(' ', 0, 0);
+    ASSERT_GE(commands.size(), 10) << help.toStdString();
+    const QRegularExpression optionName(R"(^  (-[-a-z]+))");
+    for (const QString& command : commands) {
+        SCOPED_TRACE(command.toStdString());
+        EXPECT_TRUE(man.contains(".BI " + command + " ")) << "man page";
+        const QRegularExpression listed("commands=\"[^\"]*\\b" + command + "\\b");
+        EXPECT_TRUE(listed.match(completion).hasMatch()) << "completion";
+        const QString own = QString::fromUtf8(runCli({command, "--help"}).out);
+        for (const QString& line : own.section("Options:\n", 1).split('\n')) {
+            const QString option = optionName.match(line).captured(1);
+            if (option.isEmpty() || option == "-h") continue;
+            SCOPED_TRACE(option.toStdString());
+            EXPECT_TRUE(man.contains(QString(option).replace("-", "\\-"))) << "man page";
+            EXPECT_TRUE(completion.contains(option + " ") || completion.contains(option + "\""))
+                << "completion";
+        }
+    }
 }

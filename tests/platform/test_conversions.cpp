@@ -1,6 +1,7 @@
 // The conversions between stored values and Qt's: colours, arc angles, font faces.
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
 #include <QStringDecoder>
 
 #include "platform/codec.h"
@@ -57,19 +58,31 @@ TEST(Conversions, ArcAnglesForQt) {
 }
 
 TEST(Conversions, FontFacesFallBackToFacesWithCyrillic) {
+    // Arial, Times New Roman and Courier New take the Liberation face of the same widths when it
+    // is installed (fonts-liberation2), a DejaVu face otherwise.
+    const bool liberation = QFontDatabase::hasFamily("Liberation Sans") &&
+                            QFontDatabase::hasFamily("Liberation Serif") &&
+                            QFontDatabase::hasFamily("Liberation Mono");
     struct Case {
         const char* face;
         const char* family;
+        const char* withoutLiberation;
     };
     const Case cases[] = {
-        {"MS San Serif", "DejaVu Sans"},   {"ms sans serif", "DejaVu Sans"},
-        {"Arial", "DejaVu Sans"},          {"Times New Roman", "DejaVu Serif"},
-        {"Courier New", "DejaVu Sans Mono"}, {"", "DejaVu Sans"},
-        {"No Such Face 123", "DejaVu Sans"}, {"DejaVu Sans", "DejaVu Sans"},
+        {"MS San Serif", "DejaVu Sans", "DejaVu Sans"},
+        {"ms sans serif", "DejaVu Sans", "DejaVu Sans"},
+        {"Arial", "Liberation Sans", "DejaVu Sans"},
+        {"ARIAL CYR", "Liberation Sans", "DejaVu Sans"},
+        {"Times New Roman", "Liberation Serif", "DejaVu Serif"},
+        {"Courier New", "Liberation Mono", "DejaVu Sans Mono"},
+        {"Courier", "DejaVu Sans Mono", "DejaVu Sans Mono"},
+        {"", "DejaVu Sans", "DejaVu Sans"},
+        {"No Such Face 123", "DejaVu Sans", "DejaVu Sans"},
+        {"DejaVu Sans", "DejaVu Sans", "DejaVu Sans"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.face);
-        EXPECT_EQ(resolveFontFamily(c.face).toStdString(), c.family);
+        EXPECT_EQ(resolveFontFamily(c.face).toStdString(), liberation ? c.family : c.withoutLiberation);
     }
 }
 
@@ -95,4 +108,34 @@ TEST(Conversions, Cp1251TextsDecodeCharacterForCharacter) {
     const QString expected = decoder.decode(QByteArrayView(all.data(), 256));
     ASSERT_EQ(expected.size(), 256);
     EXPECT_EQ(fromCp1251(all), expected);
+}
+
+TEST(Conversions, Cp1251EncodingWritesAQuestionMarkForWhatItLacks) {
+    struct Case {
+        const char16_t* text;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {u"\u041F\u0440\u0438\u0432\u0456\u0442", "\xCF\xF0\xE8\xE2\xB3\xF2"},  // Привіт
+        {u"\u0401\u0451\u2116\u20AC", "\xA8\xB8\xB9\x88"},                      // Ёё№€
+        {u"10 kV?", "10 kV?"},
+        {u"\u4E2D", "?"},               // not in the code page
+        {u"a\u0301b", "a?b"},           // a combining accent
+        {u"\U0001F600!", "?!"},         // beyond the first 65536 characters: one '?', not two
+        {u"x\xD800y", "x?y"},           // a lone surrogate
+        {u"\u0490\u0491", "\xA5\xB4"},  // Ґґ
+        {u"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
+        EXPECT_EQ(toCp1251(QString::fromUtf16(c.text)), c.bytes);
+    }
+    EXPECT_EQ(toCp1251(QString(QChar(0)) + "a"), std::string("\0a", 2));
+    // Every character the code page holds comes back as its byte.
+    for (int i = 0; i < 256; ++i) {
+        const std::string byte(1, static_cast<char>(i));
+        const QString decoded = fromCp1251(byte);
+        if (decoded.at(0).unicode() == 0xFFFD) continue;
+        EXPECT_EQ(toCp1251(decoded), byte) << i;
+    }
 }

@@ -1,0 +1,63 @@
+# Installation (GNU layout) and the Debian package.
+#   cmake --install build --prefix /usr          installs the programs, desktop entry, icon,
+#                                                 metainfo, man pages, completion and documents
+#   (cd build && cpack -G DEB)                    builds skorna_<version>_<arch>.deb
+
+include(GNUInstallDirs)
+
+set(SKORNA_APP_ID org.skorna.Skorna)
+set(SKORNA_PROJECT_URL "https://skorna.example.org" CACHE STRING
+    "Where the project is published: the metainfo's homepage, and its screenshots under docs/")
+set(SKORNA_MAINTAINER "Skorna developers <skorna@skorna.example.org>" CACHE STRING
+    "Maintainer of the Debian package")
+
+install(TARGETS skorna skorna-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+install(FILES data/${SKORNA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES data/${SKORNA_APP_ID}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+configure_file(data/${SKORNA_APP_ID}.metainfo.xml.in ${PROJECT_BINARY_DIR}/${SKORNA_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/${SKORNA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES data/skorna-cli.bash-completion DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+        RENAME skorna-cli)
+
+# Man pages go in compressed, as Debian has them.
+set(manPages "")
+foreach(page skorna.1 skorna-cli.1)
+  set(gz ${PROJECT_BINARY_DIR}/man/${page}.gz)
+  add_custom_command(OUTPUT ${gz}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+    COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/docs/man/${page} > ${gz}
+    DEPENDS ${PROJECT_SOURCE_DIR}/docs/man/${page}
+    VERBATIM)
+  list(APPEND manPages ${gz})
+endforeach()
+add_custom_target(man_pages ALL DEPENDS ${manPages})
+install(FILES ${manPages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The package's name, in lower case as Debian has it.
+set(docDir ${CMAKE_INSTALL_DATADIR}/doc/skorna)
+install(FILES README.md docs/cli-json.md DESTINATION ${docDir})
+install(FILES LICENSE DESTINATION ${docDir} RENAME copyright)
+
+set(CPACK_PACKAGE_NAME skorna)
+set(CPACK_PACKAGE_VENDOR "Skorna")
+set(CPACK_PACKAGE_CONTACT "${SKORNA_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "viewer of the electrical schemes of a railway power-supply district")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Skorna shows the schemes of a railway power-supply district (sectioning, line, external supply and\n"
+    "substation schemes) with the recorded states of their devices, prints them on a grid of pages,\n"
+    "and reads an installation copied from Windows as it is. skorna-cli dumps, draws, prints and\n"
+    "checks schemes and tables from the command line.")
+string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${SKORNA_PROJECT_URL}")
+# The libraries come from what the programs are linked with; the fonts schemes are drawn in do not.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+include(CPack)
