@@ -53,7 +53,8 @@ QLabel* boldLabel(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-TFrmAdapt::TFrmAdapt(Program& program, QWidget* parent) : QDialog(parent), m_program(program) {
+TFrmAdapt::TFrmAdapt(Program& program, QWidget* parent)
+    : QDialog(parent), m_program(program), m_tables(std::make_unique<AdaptTables>(program.session)) {
     setWindowTitle(QStringLiteral("Адаптація"));
     fill(this, QColor(183, 208, 230));
     resize(760, 600);
@@ -86,7 +87,7 @@ TFrmAdapt::TFrmAdapt(Program& program, QWidget* parent) : QDialog(parent), m_pro
     bar->addWidget(btnOther);
     connect(SpeedButton1, &QPushButton::clicked, this, &QDialog::reject);
 
-    TDM& dm = *program.DM;
+    AdaptTables& dm = *m_tables;
     RailwayGrid = editGrid(dm.TblPDor,
                            {{"KodDor", QStringLiteral("Код залізн."), Qt::AlignCenter | Qt::Alignment(Qt::TextWordWrap)},
                             {"NameDor", QStringLiteral("Найменування залізниці")}},
@@ -181,6 +182,7 @@ QWidget* TFrmAdapt::recordBar(TableGrid* grid, const std::function<void()>& inse
     for (QToolButton* b : {add, remove}) {
         b->setFixedSize(28, 24);
         b->setFocusPolicy(Qt::NoFocus);
+        box->addWidget(b);
     }
     connect(add, &QToolButton::clicked, this, [this, insert] {
         try {
@@ -202,6 +204,11 @@ QWidget* TFrmAdapt::recordBar(TableGrid* grid, const std::function<void()>& inse
     return bar;
 }
 
+TFrmAdapt::~TFrmAdapt() {
+    // The grids go first: they read the tables while they are taken down.
+    for (TableGrid* g : {RailwayGrid, DistrictGrid, AdaptCircuitGrid}) delete g;
+}
+
 void TFrmAdapt::refreshGrids(const TableGrid* except) {
     for (TableGrid* g : {RailwayGrid, DistrictGrid, AdaptCircuitGrid})
         if (g != except) g->refresh();
@@ -209,6 +216,13 @@ void TFrmAdapt::refreshGrids(const TableGrid* except) {
 
 void TFrmAdapt::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    if (!m_tables->TblPDor.active()) {
+        try {
+            m_tables->openLike(*m_program.DM);
+        } catch (const db::DbError& e) {
+            platform::ShowError(e.what());
+        }
+    }
     const MainLogic& logic = *m_program.FrmMain->Logic;
     LblDor->setText(platform::fromCp1251(logic.RailwayName));
     LblDist->setText(platform::fromCp1251(logic.DistrictFullName));
@@ -217,7 +231,7 @@ void TFrmAdapt::showEvent(QShowEvent* event) {
 
 bool TFrmAdapt::keyPressed(QKeyEvent& key) {
     // Any key opens every railway and every district of the current railway to choice.
-    TDM& dm = *m_program.DM;
+    AdaptTables& dm = *m_tables;
     try {
         bool changed = false;
         for (db::Table* t : {&dm.TblPDor, &dm.TblPDist})
@@ -236,8 +250,17 @@ bool TFrmAdapt::keyPressed(QKeyEvent& key) {
     return false;
 }
 
+void TFrmAdapt::keyPressEvent(QKeyEvent* event) {
+    // Escape does not close this window (a dialog's default); the exit button does.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void TFrmAdapt::BitBtn1Click() {
-    TDM& dm = *m_program.DM;
+    AdaptTables& dm = *m_tables;
     try {
         const Settings settings{static_cast<int>(dm.TblPDor.asInteger("N")), static_cast<int>(dm.TblPDist.asInteger("NDist"))};
         writeSettings(settingsPath(ProgramDir()), settings);

@@ -5,6 +5,9 @@
 
 #include <QDialog>
 #include <functional>
+#include <memory>
+
+#include "app/adapttables.h"
 
 class QLabel;
 class QPushButton;
@@ -21,8 +24,12 @@ class TFrmAdapt : public QDialog {
 public:
     TFrmAdapt(Program& program, QWidget* parent = nullptr);
 
+    ~TFrmAdapt() override;
+
     void BitBtn1Click();
     void refreshGrids(const TableGrid* except = nullptr);
+    /// The tables the grids browse and edit: the window's own, opened when it is shown.
+    AdaptTables& tables() { return *m_tables; }
 
     QWidget* TopBar;
     QLabel* Caption;
@@ -37,12 +44,14 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool keyPressed(QKeyEvent& key);
     QWidget* recordBar(TableGrid* grid, const std::function<void()>& insert);
 
     Program& m_program;
+    std::unique_ptr<AdaptTables> m_tables;
     KeyPreview* m_keys;
 };
 

@@ -32,8 +32,9 @@ const QColor kMaroon(128, 0, 0);
 
 QString utf8(const std::string& text) { return QString::fromStdString(text); }
 
-QLabel* heading(const QString& text, QWidget* parent, int pointSize, bool italic = false) {
-    auto* label = new QLabel(text, parent);
+template <class Label = QLabel>
+Label* heading(const QString& text, QWidget* parent, int pointSize, bool italic = false) {
+    auto* label = new Label(text, parent);
     QFont f = label->font();
     f.setBold(true);
     f.setItalic(italic);
@@ -84,11 +85,12 @@ TFrmMain::TFrmMain(Program& program) : m_program(program) {
     QPalette tp = TitleLabel->palette();
     tp.setColor(QPalette::WindowText, kMaroon);
     TitleLabel->setPalette(tp);
-    LblDist = heading({}, this, 12);
-    LblVidSh = heading({}, this, 12);
+    LblDist = heading<ElidedLabel>({}, this, 12);
+    LblVidSh = heading<ElidedLabel>({}, this, 12);
     LblKr = new QLabel(this);
     LblKr->hide();
-    for (QLabel* l : {TitleLabel, LblDist, LblVidSh}) l->setAlignment(Qt::AlignCenter);
+    for (QLabel* l : {TitleLabel, static_cast<QLabel*>(LblDist), static_cast<QLabel*>(LblVidSh)})
+        l->setAlignment(Qt::AlignCenter);
 
     SpeedButton1 = button(QStringLiteral("Вихід"), QStringLiteral("Выход"), this);
     SpeedButton1->setMinimumSize(90, 40);

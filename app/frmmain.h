@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 
+#include "app/elidedlabel.h"
 #include "app/mainlogic.h"
 #include "app/tdm.h"
 
@@ -57,8 +58,8 @@ public:
     std::unique_ptr<MainLogic> Logic;
 
     QLabel* TitleLabel;
-    QLabel* LblDist;
-    QLabel* LblVidSh;
+    ElidedLabel* LblDist;
+    ElidedLabel* LblVidSh;
     QLabel* LblKr;
     QPushButton* SpeedButton1;
     QRadioButton* RB1;

@@ -31,7 +31,6 @@ namespace app {
 namespace {
 
 const QColor kBarColor(183, 208, 230);
-const QColor kPanelColor(0, 96, 96);
 const QColor kDetailColor(0, 119, 119);
 
 void fill(QWidget* w, const QColor& color) {
@@ -51,6 +50,15 @@ QPushButton* toolButton(const QString& text, const QString& hint, QWidget* paren
     f.setPointSize(12);
     b->setFont(f);
     return b;
+}
+
+// Where a table's file is, for a message; its label when not even that is known.
+std::string tableFile(const db::Table& table) {
+    try {
+        return table.filePath();
+    } catch (const std::exception&) {
+        return table.label();
+    }
 }
 
 // The circuit code as it appears in directory and file names.
@@ -84,7 +92,7 @@ TFrmShemaBase::TFrmShemaBase(Program& program) : m_program(program) {
     BtnPrint = new QPushButton(QStringLiteral("Друк"), TopBar);
     BtnPrint->setFocusPolicy(Qt::NoFocus);
     BtnPrint->setFixedHeight(36);
-    LblPnl = new QLabel(TopBar);
+    LblPnl = new ElidedLabel(TopBar);
     QFont tf = LblPnl->font();
     tf.setBold(true);
     tf.setItalic(true);
@@ -114,7 +122,7 @@ TFrmShemaBase::TFrmShemaBase(Program& program) : m_program(program) {
     bar->addWidget(LblPnl, 1);
 
     SP = new view::TShemPanel(this);
-    SP->SetColor(kPanelColor);
+    SP->SetColor(platform::toQColor(view::kPanelBackground));
     ScrollBar1 = new QScrollBar(Qt::Horizontal, this);
     ScrollBar2 = new QScrollBar(Qt::Vertical, this);
     SP->ScrollBarX = ScrollBar1;
@@ -181,8 +189,11 @@ void TFrmShemaBase::switchStateAlias() {
 bool TFrmShemaBase::loadScheme(const std::string& path, bool secondRead) {
     if (path == SP->ShemFileName()) return true;
     db::Table& npo = m_program.DM->TblNPO;
+    // The file the failing step works on goes into the message's detail, with the cause.
+    std::string file = tableFile(npo);
     try {
         npo.open();
+        file = path;
         SP->SetOpened(false);
         SP->ProgramDir = ProgramDir();
         SP->SetShemFileName(path);
@@ -195,16 +206,16 @@ bool TFrmShemaBase::loadScheme(const std::string& path, bool secondRead) {
             const auto sections = s.ReadObject();
             s.Close();
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The table stays open, as it was at the failure.
-        platform::ShowNotice(messages::kSchemeOpenError);
+        platform::ShowNotice(messages::kSchemeOpenError, file + "\n" + e.what());
         return false;
     }
     npo.close();
     return true;
 }
 
-void TFrmShemaBase::placeView(const SchemeRequest& request, bool guardNonPositive) {
+void TFrmShemaBase::placeView(const SchemeRequest& request) {
     SP->show();
     SP->SetZoom(request.zoom);
     SP->SetShiftScreenX(request.shiftX);
@@ -212,7 +223,7 @@ void TFrmShemaBase::placeView(const SchemeRequest& request, bool guardNonPositiv
     SP->Objects.GetRect(savedBounds);
     savedShiftX = SP->ShiftScreenX();
     savedShiftY = SP->ShiftScreenY();
-    const ScrollSetup s = scrollSetup(savedBounds, savedShiftX, savedShiftY, guardNonPositive);
+    const ScrollSetup s = scrollSetup(savedBounds, savedShiftX, savedShiftY);
     // Moving the bars moves the view through their handlers; the saved shift is put back after.
     ScrollBar1->setRange(s.min1, s.max1);
     ScrollBar2->setRange(s.min2, s.max2);
@@ -225,6 +236,8 @@ void TFrmShemaBase::placeView(const SchemeRequest& request, bool guardNonPositiv
     SP->SetShiftScreenX(savedShiftX);
     SP->SetShiftScreenY(savedShiftY);
     SP->update();
+    // The request may have been refused (zoom 0) or the operator's zoom replaced: show the one in force.
+    LabelM->setText(QString::number(SP->Zoom()));
 }
 
 void TFrmShemaBase::SBM1Click() {
@@ -265,7 +278,7 @@ void TFrmShemaKS::FormActivate() {
         const std::string path = circuitSchemePath(ProgramDir(), codeInNames(m_program), letter);
         blocks::CurrentSchemePath() = path;
         if (!loadScheme(path, true)) return;
-        placeView(m_program.KsRequest, true);
+        placeView(m_program.KsRequest);
     } catch (const std::exception& e) {
         platform::ShowError(e.what());
     }
@@ -297,7 +310,7 @@ void TFrmShemaPods::FormActivate() {
         const std::string path = substationSchemePath(ProgramDir(), codeInNames(m_program), obozn);
         blocks::CurrentSchemePath() = path;
         if (!loadScheme(path, false)) return;
-        placeView(m_program.PodsRequest, false);
+        placeView(m_program.PodsRequest);
     } catch (const std::exception& e) {
         platform::ShowError(e.what());
     }

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "app/elidedlabel.h"
 #include "app/schemefiles.h"
 #include "platform/geom.h"
 #include "view/shempanel.h"
@@ -57,7 +58,7 @@ public:
     ClickLabel* LabelM;
     QPushButton* SBM2;
     QPushButton* BtnPrint;
-    QLabel* LblPnl;
+    ElidedLabel* LblPnl;
     view::TShemPanel* SP;
     QScrollBar* ScrollBar1;
     QScrollBar* ScrollBar2;
@@ -74,7 +75,7 @@ protected:
     /// Loads `path` into the panel unless it is loaded already; false after the error message.
     bool loadScheme(const std::string& path, bool secondRead);
     /// Shows the panel at the request's zoom and shift and sets up the scroll bars.
-    void placeView(const SchemeRequest& request, bool guardNonPositive);
+    void placeView(const SchemeRequest& request);
 
     Program& m_program;
 

@@ -138,24 +138,32 @@ void MainLogic::FirstActivation(TDM& dm, MainWindowView& view) {
     dm.TblPSTAll.open();
     dm.TblPodsAll.open();
     dm.TblRUAll.open();
-    if (dm.TblPSTAll.isEmpty()) RebuildStationList(dm);
-    if (dm.TblPodsAll.isEmpty()) RebuildSubstationList(dm);
+    // With no circuit found (settings that name no railway or district, or a district without
+    // scheme folders) a rebuild would only empty the lists of every district: leave them be.
+    if (circuits.count() > 0) {
+        if (dm.TblPSTAll.isEmpty()) RebuildStationList(dm);
+        if (dm.TblPodsAll.isEmpty()) RebuildSubstationList(dm);
+    }
     view.applyViewKind();
 }
 
 // Empties a generated table under exclusive use; false (after the message) when that fails.
 bool MainLogic::emptyGenerated(db::Table& table, int32_t& counter) {
     bool ok = true;
+    bool readOnly = false;
     try {
         table.setExclusive(true);
         table.emptyTable();
         counter = 0;
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
         ok = false;
+        readOnly = e.readOnly();
     }
     // Never leave the flag set: the next opening of the table would then shut out the lists.
     table.setExclusive(false);
-    if (!ok) m_sink.show(platform::NoticeKind::Information, messages::kCannotUpdate);
+    if (!ok)
+        m_sink.show(platform::NoticeKind::Information,
+                    readOnly ? messages::kReadOnlyInstallation : messages::kCannotUpdate);
     return ok;
 }
 

@@ -19,6 +19,8 @@ inline constexpr const char* kConfirmSubstationRebuild =
     "Виконати оновлення?";
 inline constexpr const char* kMainCaptionPrefix = "Просмотр схем дистанции (версия: ";
 inline constexpr const char* kConfirmDelete = "Удалить запись?";
+inline constexpr const char* kReadOnlyInstallation =
+    "Папка програми доступна лише для читання: зміни не збережено, нічого не змінено.";
 inline constexpr const char* kAlreadyRunning = "Просмотрщик схем к/сети уже запущен!";
 
 }  // namespace app::messages

@@ -1,6 +1,8 @@
 #include "app/schemefiles.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 namespace app {
 
@@ -22,14 +24,24 @@ std::string detailSchemePath(const std::string& programDir, const std::string& c
     return circuitDir(programDir, code) + "/sd" + code + std::to_string(eqCode) + ".shm";
 }
 
-ScrollSetup scrollSetup(const platform::Rect& b, int32_t shiftX, int32_t shiftY, bool guardNonPositive) {
+namespace {
+
+// Positions from `low` to `high` in steps of the small change, and where `shift` falls in them.
+void steps(int32_t low, int32_t high, int32_t shift, int32_t& max, int32_t& pos) {
+    const int64_t last = std::max<int64_t>(0, (int64_t{high} - low) / ScrollSetup::kSmallChange);
+    max = static_cast<int32_t>(std::min<int64_t>(last, std::numeric_limits<int32_t>::max()));
+    pos =
+        static_cast<int32_t>(std::clamp<int64_t>((int64_t{shift} - low) / ScrollSetup::kSmallChange, 0, max));
+}
+
+}  // namespace
+
+ScrollSetup scrollSetup(const platform::Rect& b, int32_t shiftX, int32_t shiftY) {
+    // The positions stand for shifts of (position x small change) from the scheme's edge. Limits
+    // taken straight from the bounds (left to right) would let the bar run twice the width.
     ScrollSetup s;
-    s.min1 = b.left;
-    s.min2 = b.top;
-    s.max1 = guardNonPositive && b.right <= 0 ? 1 : b.right;
-    s.max2 = guardNonPositive && b.bottom <= 0 ? 1 : b.bottom;
-    s.pos1 = static_cast<int32_t>(std::llabs((int64_t{shiftX} - b.left) / ScrollSetup::kSmallChange));
-    s.pos2 = static_cast<int32_t>(std::llabs((int64_t{b.top} - shiftY) / ScrollSetup::kSmallChange));
+    steps(b.left, b.right, shiftX, s.max1, s.pos1);
+    steps(b.top, b.bottom, shiftY, s.max2, s.pos2);
     return s;
 }
 

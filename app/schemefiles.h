@@ -26,15 +26,18 @@ std::string substationSchemePath(const std::string& programDir, const std::strin
 /// Detail scheme of a clicked device: "sd" + code + the device's equipment code.
 std::string detailSchemePath(const std::string& programDir, const std::string& code, int32_t eqCode);
 
-/// Scroll-bar settings of a scheme window for the scheme's bounds and the view's shift.
+/// Scroll-bar settings of a scheme window for the scheme's bounds and the view's shift. A position
+/// counts steps of kSmallChange scheme units from the scheme's left (top) edge, so the range runs
+/// from 0 to half the scheme's width (height): from end to end the bar moves the view's left
+/// (top) edge over the scheme and no further.
 struct ScrollSetup {
     int32_t min1 = 0, max1 = 0, pos1 = 0;  ///< horizontal bar
     int32_t min2 = 0, max2 = 0, pos2 = 0;  ///< vertical bar
     static constexpr int32_t kSmallChange = 2;
     static constexpr int32_t kLargeChange = 100;
 };
-/// guardNonPositive: a right or bottom of 0 or less gives a maximum of 1 (the sectioning window).
-ScrollSetup scrollSetup(const platform::Rect& bounds, int32_t shiftX, int32_t shiftY, bool guardNonPositive);
+/// A shift outside the scheme puts the thumb at the nearer end.
+ScrollSetup scrollSetup(const platform::Rect& bounds, int32_t shiftX, int32_t shiftY);
 /// The shift a scroll-bar position stands for.
 int32_t shiftFromScroll(int32_t position, int32_t savedOrigin);
 

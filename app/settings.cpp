@@ -1,18 +1,19 @@
 #include "app/settings.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
+
+#include "app/messages.h"
+#include "db/paths.h"
 
 namespace app {
 
@@ -37,13 +38,25 @@ std::string lower(std::string s) {
 std::vector<std::string> readLines(const std::string& path) {
     std::vector<std::string> lines;
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) > kMaxSettingsBytes) return lines;
+    const auto status = fs::status(path, ec);
+    if (!fs::exists(status)) return lines;
+    if (!fs::is_regular_file(status))
+        throw SettingsError("Файл налаштувань " + path +
+                            " не є звичайним файлом. Замініть його файлом option.ini.");
+    if (fs::file_size(path, ec) > kMaxSettingsBytes)
+        throw SettingsError("Файл налаштувань " + path +
+                            " завеликий (понад 1 МіБ). Перевірте його або відновіть з копії.");
     std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw SettingsError("Не можу прочитати файл налаштувань " + path + ": " + std::strerror(errno) +
+                            ". Дозвольте його читання цьому користувачу.");
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(line);
     }
+    if (in.bad())
+        throw SettingsError("Не можу прочитати файл налаштувань " + path + ". Перевірте диск і файл.");
     return lines;
 }
 
@@ -76,7 +89,9 @@ std::string& ProgramDir() {
     return dir;
 }
 
-std::string settingsPath(const std::string& programDir) { return (fs::path(programDir) / "option.ini").string(); }
+std::string settingsPath(const std::string& programDir) {
+    return db::resolveCaseInsensitive((fs::path(programDir) / "option.ini").string());
+}
 
 Settings readSettings(const std::string& path) {
     Settings s;
@@ -133,26 +148,8 @@ void writeSettings(const std::string& path, const Settings& settings) {
     for (const auto& l : lines) text << l << "\r\n";
     const std::string data = text.str();
 
-    const fs::path target(path);
-    std::string tmpl = (target.parent_path().empty() ? fs::path(".") : target.parent_path()).string() + "/." +
-                       target.filename().string() + ".XXXXXX";
-    const int fd = mkstemp(tmpl.data());
-    if (fd < 0) throw std::runtime_error("cannot write " + path);
-    // The new file keeps the permissions of the one it replaces (mkstemp makes it private).
-    struct stat old {};
-    ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
-    const bool ok = ::write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size()) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok || std::rename(tmpl.c_str(), path.c_str()) != 0) {
-        ::unlink(tmpl.c_str());
-        throw std::runtime_error("cannot write " + path);
-    }
-    // Make the rename itself durable.
-    const std::string dirName = target.parent_path().empty() ? std::string(".") : target.parent_path().string();
-    if (const int dirFd = ::open(dirName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    if (db::replaceFile(path, data, path) == db::ReplaceResult::ReadOnly)
+        throw std::runtime_error(std::string(messages::kReadOnlyInstallation) + " (" + path + ")");
 }
 
 }  // namespace app

@@ -1,16 +1,20 @@
 // skorna: the operator's viewer of the district's electrical schemes.
 
 #include <QApplication>
-#include <QDir>
+#include <QFileDialog>
+#include <QSettings>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
+#include "app/appsetup.h"
 #include "app/frmmain.h"
 #include "app/messages.h"
 #include "app/program.h"
 #include "app/settings.h"
 #include "app/singleinstance.h"
+#include "app/startup.h"
 #include "app/viewerargs.h"
 #include "blocks/kinds.h"
 #include "db/session.h"
@@ -36,43 +40,80 @@ int main(int argc, char** argv) {
         case app::ViewerArgs::Action::Run:
             break;
     }
-    if (options.dir) {
-        const QDir dir(QString::fromStdString(*options.dir));
-        if (!dir.exists()) {
-            std::fprintf(stderr, "skorna: no directory '%s'\n", options.dir->c_str());
-            return 2;
-        }
-        std::string path = dir.absolutePath().toStdString();
-        if (path.empty() || path.back() != '/') path += '/';
-        app::ProgramDir() = path;
-    }
-
     QApplication application(argc, argv);
+    app::setUpApplication(versionText);
+    app::installQtTranslations();
     view::GuiNoticeSink notices;
     platform::setNoticeSink(&notices);
+    // The user's own settings (the installation last used) go under ~/.config/Skorna/.
+    QApplication::setOrganizationName(QStringLiteral("Skorna"));
+    // A failure that stops the start is said on standard error and in a box alike.
+    const auto stop = [](const std::string& text, int code) {
+        std::fprintf(stderr, "skorna: %s\n", text.c_str());
+        platform::ShowError(text);
+        platform::setNoticeSink(nullptr);
+        return code;
+    };
 
     app::SingleInstanceLock lock("Skorna");
-    if (!lock.acquired()) {
+    if (!lock.mayRun()) {
+        std::fprintf(stderr, "skorna: %s\n", app::messages::kAlreadyRunning);
         platform::ShowNotice(app::messages::kAlreadyRunning);
+        platform::setNoticeSink(nullptr);
         return 0;
     }
-    QApplication::setApplicationName(QStringLiteral("Skorna"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Skorna"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.skorna.Skorna"));
-    QApplication::setApplicationVersion(QString::fromStdString(versionText));
+    if (!lock.why().empty()) std::fprintf(stderr, "skorna: %s\n", lock.why().c_str());
+
+    // The installation: --dir, SKORNA_DIR, the one of the last start, the program's folder, or
+    // the operator's choice.
+    app::InstallationCandidates candidates;
+    candidates.dirOption = options.dir;
+    if (const char* env = std::getenv("SKORNA_DIR"); env && *env) candidates.environment = env;
+    QSettings remembered;
+    if (const QString last = remembered.value(QStringLiteral("installation")).toString(); !last.isEmpty())
+        candidates.remembered = last.toStdString();
+    candidates.programDir = app::ProgramDir();
+    app::InstallationChoice choice = app::findInstallation(candidates);
+    for (const auto& note : choice.notes) std::fprintf(stderr, "skorna: %s\n", note.c_str());
+    if (!choice.error.empty()) return stop(choice.error, 2);
+    while (choice.dir.empty()) {
+        const QString picked =
+            QFileDialog::getExistingDirectory(nullptr, QString::fromStdString(app::chooserCaption()));
+        if (picked.isEmpty())
+            return stop(
+                "Папку встановлення не обрано. Запустіть skorna --dir ПАПКА (з option.ini і session.ini).",
+                1);
+        if (app::holdsInstallation(picked.toStdString())) {
+            choice = app::findInstallation({picked.toStdString(), {}, {}, {}});
+        } else {
+            platform::ShowError(app::notAnInstallation(picked.toStdString()));
+        }
+    }
+    app::ProgramDir() = choice.dir;
+    remembered.setValue(QStringLiteral("installation"), QString::fromStdString(choice.dir));
     blocks::registerAllClasses();
 
     int status = 0;
     try {
-        app::Program program(db::Session::defaultConfigPath(app::ProgramDir()), versionText);
+        const std::string sessionConfig = db::Session::defaultConfigPath(app::ProgramDir());
+        // Settings that cannot be read stop the start before anything is rebuilt from them.
+        app::readSettings(app::settingsPath(app::ProgramDir()));
+        {
+            const db::Session probe(sessionConfig);
+            const std::string outside = app::aliasesOutsideText(probe, app::ProgramDir());
+            if (!outside.empty()) {
+                std::fprintf(stderr, "skorna: %s\n", outside.c_str());
+                platform::ShowNotice(outside);
+            }
+        }
+        app::Program program(sessionConfig, versionText);
         QObject::connect(program.FrmMain.get(), &app::TFrmMain::closed, &application, &QApplication::quit);
         program.FrmMain->showMaximized();
         // Without a window manager the window may never be activated; its start-up runs anyway.
         QTimer::singleShot(0, program.FrmMain.get(), [&program] { program.FrmMain->FormActivate(); });
         status = QApplication::exec();
     } catch (const std::exception& e) {
-        platform::ShowError(e.what());
-        status = 1;
+        return stop(app::startupFailureText(e), 1);
     }
     platform::setNoticeSink(nullptr);
     return status;

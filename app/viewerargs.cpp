@@ -56,7 +56,8 @@ ViewerArgs parseViewerArgs(const QStringList& args) {
     const QCommandLineOption dirOption(
         QStringLiteral("dir"),
         QStringLiteral("Installation directory (option.ini, session.ini, vesk<circuit> directories); "
-                       "by default the directory of the program."),
+                       "by default SKORNA_DIR, then the one of the last start, then the directory of the "
+                       "program; else one is asked for."),
         QStringLiteral("DIR"));
     parser.addOption(helpOption);
     parser.addOption(versionOption);

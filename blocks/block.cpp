@@ -50,7 +50,7 @@ void TBlock::Load(stream::TacObjStream& s) {
     Rotation = s.readI32();
     Section1 = s.readI32();
     Section2 = s.readI32();
-    BoundsDue();
+    CalcBounds();
 }
 
 int TBlock::rotationStep() const {
@@ -93,7 +93,6 @@ void TBlock::Print() {
 }
 
 void TBlock::CalcBounds() {
-    scheme::touchGeometry();
     const TFragment* f = fragment();
     if (!f) {
         platform::ShowNotice(std::string(msg::kMissingFragment) + std::to_string(FragmentNo));

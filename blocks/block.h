@@ -33,10 +33,6 @@ public:
     [[nodiscard]] bool IsVisible() const override;
     void Print() override;
     void CalcBounds() override;
-    /// A block without its fragment reports it while it loads, in list order.
-    [[nodiscard]] bool BoundsCanWait() const override { return fragment() != nullptr; }
-    /// The fragment's bounds are kept safely for any thread that asks (TFragment::TurnedBounds).
-    [[nodiscard]] bool BoundsOwnOnly() const override { return fragment() != nullptr; }
     void GetRect(Rect& r) const override { r = Bounds; }
     void GetOrigin(Point& p) const override { p = Origin; }
     ColorRef SetColor(ColorRef color) override;

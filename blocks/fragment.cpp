@@ -60,8 +60,8 @@ void TFragment::Load(stream::TacObjStream& s) {
     auto list = s.ReadObjectAs<TListElem>();
     Elements.List = std::move(list->List);
     m_reachReady = {};
-    m_bounds.forget();
-    for (auto& turned : m_turned) turned.forget();
+    m_bounds = {};
+    m_turned = {};
 }
 
 const TFragment::Reach& TFragment::reach(int rotation) const {

@@ -3,7 +3,6 @@
 // 500-slot fragment table a fragment library file is loaded into.
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -63,38 +62,19 @@ public:
 
 private:
     friend class FragmentBoundsScope;
-    // A box kept for one bounds scope. Two threads may ask at once (a scheme's blocks work their
-    // bounds out on the loading thread and on the paint helper): whoever first claims the slot
-    // writes it, and a box is read only once its scope is published, after it was written.
-    class ScopedBox {
-    public:
-        ScopedBox() = default;
-        ScopedBox(const ScopedBox&) {}  // a copy starts empty
-        ScopedBox& operator=(const ScopedBox&) {
-            forget();
-            return *this;
-        }
-        /// The box kept for this scope (not 0), or what make gives, kept if nobody else is writing.
+    // A box kept for one bounds scope (0: none kept).
+    struct ScopedBox {
+        uint64_t scope = 0;
+        Rect box{};
         template <class Make>
-        Rect get(uint64_t scope, Make make) {
-            if (scope == 0) return make();
-            if (m_scope.load(std::memory_order_acquire) == scope) return m_box;
-            const Rect box = make();
-            uint64_t seen = m_scope.load(std::memory_order_relaxed);
-            if (seen != kWriting && seen != scope &&
-                m_scope.compare_exchange_strong(seen, kWriting, std::memory_order_acquire)) {
-                m_box = box;
-                m_scope.store(scope, std::memory_order_release);
+        Rect get(uint64_t current, Make make) {
+            if (current == 0) return make();
+            if (scope != current) {
+                box = make();
+                scope = current;
             }
             return box;
         }
-        /// Only while no other thread asks.
-        void forget() { m_scope.store(0, std::memory_order_relaxed); }
-
-    private:
-        static constexpr uint64_t kWriting = UINT64_MAX;
-        std::atomic<uint64_t> m_scope{0};
-        Rect m_box{};
     };
     mutable std::array<Reach, 12> m_reach{};
     mutable ScopedBox m_bounds;

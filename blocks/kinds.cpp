@@ -59,7 +59,7 @@ void TBlockEquipment::Load(stream::TacObjStream& s) {
     readPoint(s, LabelPos);
     Label = s.readLongString();
     // Again, now that the label counts: a missing fragment is reported a second time.
-    BoundsDue();
+    CalcBounds();
 }
 
 void TBlockEquipment::Draw() {
@@ -214,7 +214,7 @@ void TBlockN1::Load(stream::TacObjStream& s) {
     Tag = s.readShortString(5);
     readPoint(s, TagPos);
     Spare = s.readI32();
-    BoundsDue();
+    CalcBounds();
 }
 
 void TBlockN1::Draw() {
@@ -265,7 +265,7 @@ void TBlockN201::Load(stream::TacObjStream& s) {
         readPoint(s, LinePos[i]);
     }
     Spare = s.readI32();
-    BoundsDue();
+    CalcBounds();
 }
 
 void TBlockN201::Draw() {
@@ -326,7 +326,7 @@ void TBlockN3::Load(stream::TacObjStream& s) {
     readPoint(s, TagPos);
     Note = s.readLongString();
     Spare = s.readI32();
-    BoundsDue();
+    CalcBounds();
 }
 
 void TBlockN3::Draw() {
@@ -372,7 +372,7 @@ void TBlockN11::Load(stream::TacObjStream& s) {
     Tag = s.readShortString(5);
     readPoint(s, TagPos);
     Spare = s.readI32();
-    BoundsDue();
+    CalcBounds();
 }
 
 void TBlockN11::Draw() {
@@ -419,25 +419,27 @@ void TBlockRef::Load(stream::TacObjStream& s) {
     Spare = s.readI32();
     RefKind = static_cast<char>(s.readU8());
     RefNumber = s.readI32();
-    BoundsDue();
-}
-
-void TBlockRef::ApplyDrawEffects() {
-    // The kind colour sticks to the block, on paper too: connectivity then sees it as well.
-    ColorRef kind = Color;
-    switch (RefKind) {
-        case 'P': kind = 0xFFFF00; break;
-        case 'Q': kind = 0x00FFFF; break;
-        case 'S':
-        case 'Z': kind = 0xFF0000; break;
-        case 'V': kind = 0x000000; break;
-        default: break;
-    }
-    if (Color != kind) Color = kind;
+    CalcBounds();
 }
 
 void TBlockRef::Draw() {
-    ApplyDrawEffects();
+    // The kind colour sticks to the block, on paper too: connectivity then sees it as well.
+    switch (RefKind) {
+        case 'P':
+            Color = 0xFFFF00;
+            break;
+        case 'Q':
+            Color = 0x00FFFF;
+            break;
+        case 'S':
+        case 'Z':
+            Color = 0xFF0000;
+            break;
+        case 'V':
+            Color = 0x000000;
+            break;
+        default: break;
+    }
     TBlock::Draw();
     auto& dc = scheme::curDC();
     platform::LogFont font = dc.font();

@@ -167,7 +167,6 @@ public:
     void Store(stream::TacObjStream& s) const override;
     void Load(stream::TacObjStream& s) override;
     void Draw() override;
-    void ApplyDrawEffects() override;
     [[nodiscard]] ColorRef GetColorText() const override;
 
 protected:

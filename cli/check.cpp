@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <set>
 
+#include "app/npostates.h"
 #include "app/settings.h"
+#include "app/startup.h"
 #include "app/tdm.h"
 #include "blocks/kinds.h"
 #include "db/session.h"
@@ -18,7 +20,6 @@
 #include "platform/painterdc.h"
 #include "platform/paths.h"
 #include "view/shemdocument.h"
-#include "app/npostates.h"
 
 namespace cli {
 
@@ -41,11 +42,21 @@ public:
         if (!fs::is_directory(m_dir)) return problem("no such directory: " + m_dir);
         const std::string ini = app::settingsPath(m_dir);
         if (!exists(ini)) problem("settings file missing: " + ini);
-        const app::Settings settings = app::readSettings(platform::resolvePath(ini));
+        app::Settings settings;
+        try {
+            settings = app::readSettings(platform::resolvePath(ini));
+        } catch (const app::SettingsError& e) {
+            return problem(std::string("settings file cannot be used: ") + e.what());
+        }
         const std::string sessionFile = db::Session::defaultConfigPath(m_dir);
         if (!exists(sessionFile)) return problem("session configuration missing: " + sessionFile);
         db::Session session(platform::resolvePath(sessionFile));
         if (!session.hasAlias("skorna")) return problem("alias skorna is not configured in " + sessionFile);
+        // A copied installation whose alias still names the original's folder would check (and
+        // the viewer would rebuild) the original's tables.
+        for (const auto& a : app::aliasesOutside(session, m_dir))
+            problem("alias " + a + " points outside the installation " + m_dir + " (set Path= in " +
+                    sessionFile + ", relative paths are taken from its folder)");
 
         for (const char* name : {"Pdor.DB", "Pdist.DB", "PKr.DB", "PstAllDist.DB", "PodsAllDist.DB", "RUAllDist.DB"})
             openTable(session, "skorna", name);

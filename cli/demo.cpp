@@ -522,7 +522,10 @@ void writeDemoInstallation(const std::string& dirIn, bool force) {
     // The other district's circuit has no directory here: it is simply not found.
 
     std::ofstream(dir / "option.ini") << "[main]\r\nNDor=1\r\nNDist=3\r\n";
-    std::ofstream(dir / "session.ini") << "[skorna]\nPath=" << data << "\nDriver=Paradox\n";
+    // Paths relative to session.ini's folder: a copy of the installation then uses its own tables.
+    std::ofstream(dir / "session.ini")
+        << "; Aliases of the tables; a relative Path is taken from this file's folder.\n"
+        << "[skorna]\nPath=data\nDriver=Paradox\n";
 
     // Build the station, substation and switchgear lists the way the program does at its first start.
     struct NoView : app::MainWindowView {

@@ -308,7 +308,7 @@ void cmdRender(const Options& o, std::string&) {
         doc.SetShiftScreenX(static_cast<int32_t>(r.left - (int64_t{w} * 100 / z - rw) / 2));
         doc.SetShiftScreenY(static_cast<int32_t>(r.top - (int64_t{h} * 100 / z - rh) / 2));
     }
-    const auto background = QColor(0, 96, 96);
+    const auto background = platform::toQColor(view::kPanelBackground);
     const auto paintOn = [&](QPainter& painter) {
         platform::PainterDc dc(&painter);
         doc.Paint(dc);

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <random>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -178,14 +179,19 @@ public:
     bool exhausted() const { return m_exhausted; }
 
 private:
+    // Takes one read or seek from the budget; false (errno EIO) once it is spent.
+    bool spend() {
+        if (m_readsLeft == 0) {
+            m_exhausted = true;
+            errno = EIO;
+            return false;
+        }
+        --m_readsLeft;
+        return true;
+    }
     static ssize_t read(void* cookie, char* buffer, size_t size) {
         auto* self = static_cast<BoundedFile*>(cookie);
-        if (self->m_readsLeft == 0) {
-            self->m_exhausted = true;
-            errno = EIO;
-            return -1;
-        }
-        --self->m_readsLeft;
+        if (!self->spend()) return -1;
         if (self->m_pos >= self->m_size) return 0;
         const ssize_t n = ::pread(self->m_fd, buffer, std::min<off_t>(static_cast<off_t>(size), self->m_size - self->m_pos), self->m_pos);
         if (n > 0) self->m_pos += n;
@@ -193,12 +199,7 @@ private:
     }
     static int seek(void* cookie, off64_t* offset, int whence) {
         auto* self = static_cast<BoundedFile*>(cookie);
-        if (self->m_readsLeft == 0) {
-            self->m_exhausted = true;
-            errno = EIO;
-            return -1;
-        }
-        --self->m_readsLeft;
+        if (!self->spend()) return -1;
         const off64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? self->m_pos : self->m_size;
         if (*offset > self->m_size - base || base + *offset < 0) {
             errno = EINVAL;
@@ -532,10 +533,23 @@ std::vector<std::string> familyFiles(const std::string& tablePath, Accept wanted
 class ReplacementFile {
 public:
     ReplacementFile(const std::string& target, const std::string& label) : m_target(target), m_label(label) {
-        std::string tmpl = dirOf(target) + "/." + std::filesystem::path(target).filename().string() + ".XXXXXX";
-        m_fd = mkstemp(tmpl.data());
+        // Made with the usual mode, so that a new table gets the permissions the umask leaves (as
+        // every other file would) rather than mkstemp's private ones; finish() gives a replacement
+        // the permissions of the file it replaces.
+        // The name has mkstemp's shape: ".<table file>." and six letters or digits.
+        const std::string stem =
+            dirOf(target) + "/." + std::filesystem::path(target).filename().string() + ".";
+        static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        std::random_device seed;
+        std::mt19937 random(seed());
+        std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+        for (int attempt = 0; attempt < 1000 && m_fd < 0; ++attempt) {
+            m_path = stem;
+            for (int i = 0; i < 6; ++i) m_path += kLetters[pick(random)];
+            m_fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+            if (m_fd < 0 && errno != EEXIST) break;
+        }
         if (m_fd < 0) fail(label, std::string("cannot write beside the table: ") + std::strerror(errno));
-        m_path = tmpl;
         m_fp = fdopen(m_fd, "w+b");
         if (!m_fp) {
             ::close(m_fd);

@@ -1,5 +1,15 @@
 #include "db/paths.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "db/error.h"
+
 #include <cctype>
 #include <filesystem>
 
@@ -62,6 +72,70 @@ bool existsCaseInsensitive(const std::string& path) {
 bool isDirectoryCaseInsensitive(const std::string& path) {
     std::error_code ec;
     return fs::is_directory(resolveCaseInsensitive(path), ec);
+}
+
+namespace {
+
+WritableCheck g_writableCheck = nullptr;
+
+}  // namespace
+
+bool directoryWritable(const std::string& directory) {
+    if (g_writableCheck) return g_writableCheck(directory);
+    return ::access(directory.c_str(), W_OK | X_OK) == 0;
+}
+
+WritableCheck setWritableCheck(WritableCheck check) {
+    const WritableCheck previous = g_writableCheck;
+    g_writableCheck = check;
+    return previous;
+}
+
+ReplaceResult replaceFile(const std::string& path, const std::string& data, const std::string& what) {
+    const fs::path target(path);
+    const std::string dirName =
+        target.parent_path().empty() ? std::string(".") : target.parent_path().string();
+    struct stat old {};
+    const bool hadFile = ::stat(path.c_str(), &old) == 0;
+    if (!directoryWritable(dirName) || (hadFile && ::access(path.c_str(), W_OK) != 0))
+        return ReplaceResult::ReadOnly;
+    // Made with O_EXCL and the usual mode, so the umask applies to a new file (mkstemp would make
+    // every file private).
+    std::string tmp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tmp = dirName + "/." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
+              std::to_string(attempt) + ".tmp";
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        const int err = errno;
+        if (err == EACCES || err == EPERM || err == EROFS) return ReplaceResult::ReadOnly;
+        throw DbError(what + " cannot be written: " + std::strerror(err));
+    }
+    if (hadFile) {
+        ::fchmod(fd, old.st_mode & 07777);
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+            // Only the superuser may give a file away; the new one is then ours.
+        }
+    }
+    int err = 0;
+    errno = 0;
+    if (::write(fd, data.data(), data.size()) != static_cast<ssize_t>(data.size())) err = errno ? errno : EIO;
+    if (!err && ::fsync(fd) != 0) err = errno;
+    ::close(fd);
+    if (!err && std::rename(tmp.c_str(), path.c_str()) != 0) err = errno;
+    if (err) {
+        ::unlink(tmp.c_str());
+        throw DbError(what + " cannot be written: " + std::strerror(err));
+    }
+    // Make the rename itself durable.
+    if (const int dirFd = ::open(dirName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return ReplaceResult::Written;
 }
 
 std::string tablePath(const std::string& directory, const std::string& tableName) {

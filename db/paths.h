@@ -16,6 +16,22 @@ std::string resolveCaseInsensitive(const std::string& path);
 bool existsCaseInsensitive(const std::string& path);
 bool isDirectoryCaseInsensitive(const std::string& path);
 
+/// Whether this user may create and replace files in `directory` (asked of the system, which
+/// also knows read-only file systems). Tests put their own answer in place with setWritableCheck,
+/// since a superuser may write into any folder.
+bool directoryWritable(const std::string& directory);
+using WritableCheck = bool (*)(const std::string& directory);
+/// Replaces the check (nullptr restores the system's); returns the one it replaces.
+WritableCheck setWritableCheck(WritableCheck check);
+
+enum class ReplaceResult { Written, ReadOnly };
+/// Replaces the file `path` with `data` in one rename, so that a reader sees the old or the new
+/// file whole. A new file gets the permissions the umask leaves; a replaced one keeps its
+/// permissions (and its owner, where the system allows). ReadOnly, with nothing changed, when this
+/// user may not write the file or its folder; throws DbError naming `what` and the cause (a full
+/// disk) for other failures, leaving the old file as it was.
+ReplaceResult replaceFile(const std::string& path, const std::string& data, const std::string& what);
+
 /// Joins a directory and a table name; a name without an extension gets ".DB".
 std::string tablePath(const std::string& directory, const std::string& tableName);
 

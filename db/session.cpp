@@ -6,13 +6,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "db/error.h"
+#include "db/paths.h"
 #include "db/table.h"
 
 namespace db {
@@ -63,21 +67,52 @@ std::string Session::key(const std::string& name) {
     return k;
 }
 
+namespace {
+
+// Splits text into lines, each with its own line ending ("\n", "\r\n" or none for the last).
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const auto nl = text.find('\n', start);
+        const std::size_t end = nl == std::string::npos ? text.size() : nl + 1;
+        lines.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    return lines;
+}
+
+std::string lineEnding(const std::string& line) {
+    if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0) return "\r\n";
+    if (!line.empty() && line.back() == '\n') return "\n";
+    return {};
+}
+
+std::string normalPath(const fs::path& p) {
+    std::string s = p.lexically_normal().string();
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+}
+
+}  // namespace
+
 void Session::load() {
     m_aliases.clear();
+    m_fileText.clear();
     std::error_code ec;
     if (!fs::exists(m_configPath, ec)) return;
     if (fs::file_size(m_configPath, ec) > kMaxConfigBytes)
         throw DbError("Session configuration " + m_configPath + " is too large");
     std::ifstream in(m_configPath, std::ios::binary);
     if (!in) throw DbError("Session configuration " + m_configPath + " cannot be read");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    if (in.bad()) throw DbError("Session configuration " + m_configPath + " cannot be read");
     const fs::path base = fs::path(m_configPath).parent_path();
-    std::string line;
     Alias* current = nullptr;
     int lineNo = 0;
-    while (std::getline(in, line)) {
+    for (const std::string& raw : splitLines(text)) {
         ++lineNo;
-        line = trim(line);
+        const std::string line = trim(raw);
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
         if (line.front() == '[') {
             if (line.back() != ']')
@@ -98,11 +133,97 @@ void Session::load() {
         const std::string v = trim(line.substr(eq + 1));
         if (iequals(k, "Path")) {
             fs::path p(v);
-            current->path = (p.is_relative() && !base.empty()) ? (base / p).string() : v;
+            current->path = (p.is_relative() && !base.empty() && !v.empty()) ? normalPath(base / p) : v;
         } else if (iequals(k, "Driver")) {
             current->driver = v;
         }
     }
+    m_fileText = std::move(text);
+}
+
+// The file's text with the aliases as they are now: unchanged lines stay as written, a changed
+// path is written relative to the file's folder when it lies inside it, deleted aliases lose their
+// section and new ones are added at the end.
+std::string Session::render() const {
+    const std::vector<std::string> lines = splitLines(m_fileText);
+    const std::string eol =
+        lines.empty() || lineEnding(lines.front()).empty() ? "\n" : lineEnding(lines.front());
+    const fs::path base = fs::path(m_configPath).parent_path();
+    const auto pathText = [&](const Alias& a) {
+        const fs::path p(a.path);
+        if (p.is_absolute() && !base.empty() && base.is_absolute()) {
+            const fs::path rel = fs::path(normalPath(p)).lexically_relative(normalPath(base));
+            if (!rel.empty() && *rel.begin() != "..") return rel.string();
+        }
+        return a.path;
+    };
+    const auto samePath = [&](const Alias& a, const std::string& written) {
+        const fs::path w(written);
+        const std::string resolved =
+            (w.is_relative() && !base.empty() && !written.empty()) ? normalPath(base / w) : written;
+        return normalPath(resolved) == normalPath(a.path);
+    };
+
+    std::string out;
+    std::set<std::string> done;
+    const Alias* current = nullptr;  // the section being copied, null outside a kept section
+    bool dropping = false;
+    bool pathSeen = false, driverSeen = false;
+    const auto finishSection = [&] {
+        if (!current) return;
+        if (!pathSeen) out += "Path=" + pathText(*current) + eol;
+        if (!driverSeen && !iequals(current->driver, "Paradox")) out += "Driver=" + current->driver + eol;
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& raw = lines[i];
+        const std::string line = trim(raw);
+        if (!line.empty() && line.front() == '[' && line.back() == ']') {
+            finishSection();
+            const std::string k = key(trim(line.substr(1, line.size() - 2)));
+            const auto it = m_aliases.find(k);
+            dropping = it == m_aliases.end() || done.count(k);
+            current = dropping ? nullptr : &it->second;
+            if (current) done.insert(k);
+            pathSeen = driverSeen = false;
+            if (dropping) continue;
+            out += raw;
+            if (lineEnding(raw).empty()) out += eol;
+            continue;
+        }
+        if (dropping) continue;
+        std::string copy = raw;
+        if (current && !line.empty() && line[0] != ';' && line[0] != '#') {
+            const auto eq = line.find('=');
+            const std::string k = eq == std::string::npos ? std::string() : trim(line.substr(0, eq));
+            if (iequals(k, "Path")) {
+                pathSeen = true;
+                if (!samePath(*current, trim(line.substr(eq + 1))))
+                    copy = raw.substr(0, raw.find('=') + 1) + pathText(*current) + lineEnding(raw);
+            } else if (iequals(k, "Driver")) {
+                driverSeen = true;
+                if (!iequals(trim(line.substr(eq + 1)), current->driver))
+                    copy = raw.substr(0, raw.find('=') + 1) + current->driver + lineEnding(raw);
+            }
+        }
+        out += copy;
+        if (lineEnding(copy).empty()) out += eol;
+    }
+    const std::size_t copiedEnd = out.size();
+    finishSection();
+    for (const auto& [k, a] : m_aliases) {
+        if (done.count(k)) continue;
+        if (!out.empty()) {
+            if (out.back() != '\n') out += eol;
+            if (out.size() < 2 * eol.size() ||
+                out.compare(out.size() - 2 * eol.size(), 2 * eol.size(), eol + eol) != 0)
+                out += eol;
+        }
+        out += '[' + a.name + ']' + eol + "Path=" + pathText(a) + eol + "Driver=" + a.driver + eol;
+    }
+    // A file whose last line had no line ending keeps it so when nothing follows.
+    if (out.size() == copiedEnd && !lines.empty() && lineEnding(lines.back()).empty())
+        out.resize(out.size() - eol.size());
+    return out;
 }
 
 void Session::addPassword(const std::string& password) {
@@ -138,29 +259,24 @@ std::vector<Session::Alias> Session::aliases() const {
 }
 
 void Session::saveConfigFile() {
-    std::ostringstream text;
-    for (const auto& [k, a] : m_aliases) text << '[' << a.name << "]\nPath=" << a.path << "\nDriver=" << a.driver << "\n\n";
-    const std::string data = text.str();
-    fs::path target(m_configPath);
-    std::string tmpl = (target.parent_path().empty() ? fs::path(".") : target.parent_path()).string() + "/." +
-                       target.filename().string() + ".XXXXXX";
-    const int fd = mkstemp(tmpl.data());
-    if (fd < 0) throw DbError("Session configuration " + m_configPath + " cannot be written");
-    // The new file keeps the permissions of the one it replaces (mkstemp makes it private).
-    struct stat old {};
-    ::fchmod(fd, ::stat(m_configPath.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
-    const bool ok = ::write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size()) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok || std::rename(tmpl.c_str(), m_configPath.c_str()) != 0) {
-        ::unlink(tmpl.c_str());
-        throw DbError("Session configuration " + m_configPath + " cannot be written");
+    const std::string data = render();
+    if (data == m_fileText) {
+        m_unsaved = false;
+        return;
     }
-    // Make the rename itself durable.
-    const std::string dirName = target.parent_path().empty() ? std::string(".") : target.parent_path().string();
-    if (const int dirFd = ::open(dirName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
+    try {
+        if (replaceFile(m_configPath, data, "Session configuration " + m_configPath) ==
+            ReplaceResult::ReadOnly) {
+            // An ordinary user of a shared installation: the aliases serve this run from memory.
+            m_unsaved = true;
+            return;
+        }
+    } catch (const DbError&) {
+        m_unsaved = true;
+        throw;
     }
+    m_fileText = data;
+    m_unsaved = false;
 }
 
 void Session::close() {
@@ -173,7 +289,7 @@ void Session::close() {
 }
 
 void Session::open() {
-    load();
+    if (!m_unsaved) load();
     m_open = true;
 }
 

@@ -7,6 +7,11 @@
 //   Path=/srv/skorna/data
 //   Driver=Paradox
 // A relative Path is taken relative to the configuration file's directory.
+//
+// The file is an administrator's as much as ours: saving keeps its comments, its unknown lines and
+// the paths as written (relative ones stay relative) wherever an alias is unchanged, writes only
+// when something changed, and replaces the file in one rename with its old permissions. Where the
+// file cannot be written (a read-only installation) the aliases live on in memory for the run.
 
 #include <map>
 #include <set>
@@ -49,11 +54,16 @@ public:
     std::string aliasPath(const std::string& name) const;
     std::vector<Alias> aliases() const;
 
-    /// Writes the aliases to the configuration file (atomically). Throws DbError.
+    /// Writes the aliases to the configuration file (atomically), and only when they differ from
+    /// what it says. A file or folder this user may not write keeps the aliases in memory until
+    /// the session ends, without a word (unsaved() then tells). Throws DbError for other failures
+    /// (a full disk); the aliases then stay in memory as well.
     void saveConfigFile();
+    /// Whether aliases changed by this run could not be saved and live in memory only.
+    bool unsaved() const { return m_unsaved; }
     /// Closes every open table of the session and forgets the passwords.
     void close();
-    /// Reads the configuration file again.
+    /// Reads the configuration file again (unless aliases could not be saved: they are kept).
     void open();
     bool isOpen() const { return m_open; }
 
@@ -63,9 +73,12 @@ public:
 
 private:
     void load();
+    std::string render() const;
     static std::string key(const std::string& name);
 
     std::string m_configPath;
+    std::string m_fileText;  // the file as last read or written
+    bool m_unsaved = false;
     std::vector<std::string> m_passwords;
     std::map<std::string, Alias> m_aliases;  // by lower-case name
     std::set<Table*> m_tables;

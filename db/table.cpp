@@ -1,6 +1,7 @@
 #include "db/table.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,63 +38,97 @@ std::vector<std::string> splitFields(const std::string& list) {
 
 }  // namespace
 
-// Byte 0 of the lock file is held shared by every handle that has the table open and exclusively
-// by one in exclusive use; byte 1 is held while a new version of the table is being written.
-// Open-file-description locks keep handles of one process apart as well as processes.
+// "<file>.lock" beside the table keeps writers apart: whoever writes a new version of the table,
+// or uses it exclusively, holds an flock() on it for that time. flock() works on a descriptor
+// opened for reading, so a lock file made by another user (root included) never shuts anyone out.
+// The holder removes the file as it lets go; a waiter that then finds it locked a removed file
+// starts over on the new one. Reading takes no lock: every write replaces the table file whole,
+// so a reader always sees one version, and a folder the user may only read needs no lock file.
 class Table::LockFile {
 public:
-    LockFile(const std::string& tablePath, const std::string& label) : m_label(label) {
-        const std::string path = tablePath + ".lock";
-        m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (m_fd < 0) m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        m_writable = m_fd >= 0 && (::fcntl(m_fd, F_GETFL) & O_ACCMODE) == O_RDWR;
-    }
-    ~LockFile() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
+    LockFile(const std::string& tablePath, const std::string& label)
+        : m_path(tablePath + ".lock"), m_label(label) {}
+    ~LockFile() { release(); }
     LockFile(const LockFile&) = delete;
     LockFile& operator=(const LockFile&) = delete;
 
-    /// Without a lock file (a read-only directory) the table can be read but not used exclusively.
-    bool available() const { return m_fd >= 0; }
+    bool held() const { return m_fd >= 0; }
 
-    void acquireUse(bool exclusive) {
-        if (!available()) {
-            if (exclusive) throw DbError("Table " + m_label + ": exclusive use needs a writable directory");
-            return;
+    /// Takes the lock, waiting up to `patience` for another holder; throws DbError naming the
+    /// lock file and the cause. `busy` says what a holder that does not let go means.
+    void acquire(std::chrono::milliseconds patience, const char* busy) {
+        if (held()) return;
+        const std::string dir = std::filesystem::path(m_path).parent_path().string();
+        // Whoever locks is about to write beside the table, which the folder must allow.
+        if (!directoryWritable(dir.empty() ? "." : dir)) throw readOnly(dir);
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        for (;;) {
+            struct stat st {};
+            const bool present = ::lstat(m_path.c_str(), &st) == 0;
+            const int fd =
+                ::open(m_path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+            if (fd < 0) {
+                const int err = errno;
+                if (err == EROFS || ((err == EACCES || err == EPERM) && !present)) throw readOnly(dir);
+                throw DbError(
+                    "Table " + m_label + ": cannot open the lock file " + m_path + ": " + std::strerror(err) +
+                    (err == EACCES || err == EPERM ? " (it belongs to another user; remove it)" : ""));
+            }
+            struct stat opened {};
+            if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+                ::close(fd);
+                throw DbError("Table " + m_label + ": the lock file " + m_path +
+                              " is not a regular file; remove it");
+            }
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                struct stat now {};
+                if (::stat(m_path.c_str(), &now) == 0 && now.st_dev == opened.st_dev &&
+                    now.st_ino == opened.st_ino) {
+                    m_fd = fd;
+                    return;
+                }
+                ::close(fd);  // its last holder removed it meanwhile: take the one there now
+                continue;
+            }
+            const int err = errno;
+            ::close(fd);
+            if (err != EWOULDBLOCK && err != EINTR)
+                throw DbError("Table " + m_label + ": cannot lock " + m_path + ": " + std::strerror(err));
+            if (std::chrono::steady_clock::now() >= deadline) throw DbError("Table " + m_label + busy);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        if (exclusive && !m_writable) throw DbError("Table " + m_label + ": exclusive use needs a writable directory");
-        if (!lock(0, exclusive ? F_WRLCK : F_RDLCK, false))
-            throw DbError("Table " + m_label + (exclusive ? ": the table is in use and cannot be used exclusively"
-                                                          : ": the table is in exclusive use by another user"));
     }
 
-    void beginWrite() {
-        if (!available() || !m_writable) return;  // the write itself will then fail on the directory
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            if (lock(1, F_WRLCK, false)) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        throw DbError("Table " + m_label + ": another user keeps writing the table");
-    }
-    void endWrite() {
-        if (available() && m_writable) lock(1, F_UNLCK, false);
+    void release() {
+        if (!held()) return;
+        // Removed while still held, so no one can lock the file between its removal and our
+        // letting go and then believe to hold the lock that the next comer takes on a new file.
+        ::unlink(m_path.c_str());
+        ::close(m_fd);
+        m_fd = -1;
     }
 
 private:
-    bool lock(off_t byte, short type, bool wait) {
-        struct flock fl {};
-        fl.l_type = type;
-        fl.l_whence = SEEK_SET;
-        fl.l_start = byte;
-        fl.l_len = 1;
-        return ::fcntl(m_fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0;
+    DbError readOnly(const std::string& dir) const {
+        return DbError("Table " + m_label + ": the folder " + dir +
+                           " may not be written by this user (a read-only installation); nothing was changed",
+                       DbError::Cause::ReadOnly);
     }
 
+    std::string m_path;
     std::string m_label;
     int m_fd = -1;
-    bool m_writable = false;
 };
+
+namespace {
+
+constexpr auto kWritePatience = std::chrono::milliseconds(5000);
+constexpr auto kExclusivePatience = std::chrono::milliseconds(200);
+constexpr const char* kBusyWriting = ": another user or window keeps the table locked for writing";
+constexpr const char* kBusyExclusive =
+    ": the table is in exclusive use or being written by another user or window";
+
+}  // namespace
 
 Table::Table(Session& session, std::string alias, std::string tableName)
     : m_session(&session), m_alias(std::move(alias)), m_tableName(std::move(tableName)) {
@@ -172,7 +207,7 @@ void Table::createTable(Session& session, const std::string& alias, const std::s
     image.codePage = codePage;
     const std::string path = probe.filePath();
     LockFile lock(path, probe.label());
-    lock.acquireUse(true);
+    lock.acquire(kWritePatience, kBusyWriting);
     writeTable(path, probe.label(), image);
 }
 
@@ -207,8 +242,11 @@ void Table::open() {
     m_path = filePath();
     std::error_code ec;
     if (!std::filesystem::exists(m_path, ec)) throw DbError("Table " + label() + ": the table file does not exist (" + m_path + ")");
-    auto lock = std::make_unique<LockFile>(m_path, label());
-    lock->acquireUse(m_exclusive);
+    std::unique_ptr<LockFile> lock;
+    if (m_exclusive) {
+        lock = std::make_unique<LockFile>(m_path, label());
+        lock->acquire(kExclusivePatience, kBusyExclusive);
+    }
     loadImage();
     Filter filter = Filter::compile(m_filterText, m_image.fields, label());
     m_lock = std::move(lock);
@@ -235,15 +273,13 @@ void Table::emptyTable() {
     requireClosed("empty the table");
     const std::string path = filePath();
     LockFile lock(path, label());
-    lock.acquireUse(true);
-    lock.beginWrite();
+    lock.acquire(kExclusivePatience, kBusyExclusive);
     TableImage image = readTable(path, label(), m_session->passwords());
     std::string password;
     for (const auto& p : m_session->passwords())
         if (image.encryption != 0 && passwordChecksum(p) == image.encryption) password = p;
     image.records.clear();
     writeTable(path, label(), image, password);
-    lock.endWrite();
 }
 
 void Table::setFilter(const std::string& text) {
@@ -562,6 +598,13 @@ void Table::checkKeys(TableImage& image) const {
             throw DbError("Table " + label() + ": key violation (the key exists already)");
 }
 
+std::unique_ptr<Table::LockFile> Table::lockForWrite() {
+    if (m_lock && m_lock->held()) return nullptr;  // in exclusive use: held already
+    auto lock = std::make_unique<LockFile>(m_path, label());
+    lock->acquire(kWritePatience, kBusyWriting);
+    return lock;
+}
+
 void Table::writeImage(TableImage image) {
     checkKeys(image);
     writeTable(m_path, label(), image, m_password);
@@ -572,11 +615,7 @@ void Table::writeImage(TableImage image) {
 void Table::post() {
     requireActive("post");
     if (m_state != State::Edit && m_state != State::Insert) return;
-    m_lock->beginWrite();
-    struct EndWrite {
-        LockFile* lock;
-        ~EndWrite() { lock->endWrite(); }
-    } endWrite{m_lock.get()};
+    const auto writeLock = lockForWrite();
 
     // Start from the file as it is now, so that records written meanwhile by others are kept.
     int target = m_editRecord;
@@ -629,11 +668,7 @@ void Table::remove() {
     const std::string original = *r;
     int target = m_view[static_cast<std::size_t>(m_pos)];
     const int keep = m_pos;
-    m_lock->beginWrite();
-    struct EndWrite {
-        LockFile* lock;
-        ~EndWrite() { lock->endWrite(); }
-    } endWrite{m_lock.get()};
+    const auto writeLock = lockForWrite();
     if (identityOf(m_path) != m_identity) {
         loadImage();
         const auto it = std::find(m_image.records.begin(), m_image.records.end(), original);

@@ -3,8 +3,10 @@
 //
 // The file is read whole when the table opens and again whenever another handle or another
 // program has replaced it; every post, delete and empty writes a complete new file at once
-// (see paradoxfile.h), so a reader never sees a half-written table. A lock file beside the table
-// ("<file>.lock") carries shared and exclusive use between handles and between our processes.
+// (see paradoxfile.h), so a reader never sees a half-written table and reading takes no lock.
+// Writers and exclusive users hold a lock file beside the table ("<file>.lock") for as long as
+// they write or use the table exclusively; it works between handles and between processes,
+// whichever user made the file, and is removed when its holder lets go.
 //
 // Navigation follows the usual cursor model: first/next/last with an end test, a filtered view,
 // and master-detail links under which a detail shows only the records that match its master's
@@ -59,7 +61,7 @@ public:
     bool active() const { return m_state != State::Inactive; }
     State state() const { return m_state; }
     /// Removes every record; the table must be closed. Needs exclusive use of the file for the
-    /// moment it takes. Throws DbError.
+    /// moment it takes. Throws DbError (with Cause::ReadOnly when the folder may not be written).
     void emptyTable();
 
     // ---- filtering and links ----
@@ -151,6 +153,7 @@ private:
     void notifyDetails();
     const std::string* current() const;
     std::string& editable(std::string_view field, int& index);
+    std::unique_ptr<LockFile> lockForWrite();
     void writeImage(TableImage image);
     void checkKeys(TableImage& image) const;
 

@@ -233,10 +233,6 @@ public:
     virtual void textOut(int32_t x, int32_t y, std::string_view cp1251) = 0;
     /// Width and cell height of the text in the selected font, in logical units.
     [[nodiscard]] virtual Size textExtent(std::string_view cp1251) = 0;
-    /// A context of its own for measuring texts exactly as this one measures them now (the same
-    /// mapping, font and resolution), for one other thread to use; null for a context that
-    /// cannot make one. Made on the thread that uses this context.
-    [[nodiscard]] virtual std::unique_ptr<Dc> measuringTwin() const { return nullptr; }
 };
 
 }  // namespace platform

@@ -16,6 +16,12 @@ public:
     virtual ~NoticeSink() = default;
     /// A modal box with an OK button. Texts are UTF-8.
     virtual void show(NoticeKind kind, const std::string& text) = 0;
+    /// The same box with a detail text the operator can unfold (which file, and why). Sinks that
+    /// have no place for the detail show the text alone.
+    virtual void showDetailed(NoticeKind kind, const std::string& text, const std::string& detail) {
+        (void)detail;
+        show(kind, text);
+    }
     /// A Yes/No confirmation; true for Yes.
     virtual bool confirm(const std::string& text) = 0;
     /// An input box preset with a value; nullopt on Cancel.
@@ -29,15 +35,19 @@ public:
     struct Entry {
         NoticeKind kind;
         std::string text;
+        std::string detail;
     };
-    void show(NoticeKind kind, const std::string& text) override { entries.push_back({kind, text}); }
+    void show(NoticeKind kind, const std::string& text) override { entries.push_back({kind, text, {}}); }
+    void showDetailed(NoticeKind kind, const std::string& text, const std::string& detail) override {
+        entries.push_back({kind, text, detail});
+    }
     bool confirm(const std::string& text) override {
-        entries.push_back({NoticeKind::Information, text});
+        entries.push_back({NoticeKind::Information, text, {}});
         return confirmAnswer;
     }
     std::optional<std::string> askText(const std::string& caption, const std::string& prompt,
                                        const std::string&) override {
-        entries.push_back({NoticeKind::Information, caption + prompt});
+        entries.push_back({NoticeKind::Information, caption + prompt, {}});
         return askAnswer;
     }
     [[nodiscard]] std::vector<std::string> texts() const {
@@ -69,6 +79,10 @@ private:
 
 /// Modal message box with an OK button.
 inline void ShowNotice(const std::string& text) { notices().show(NoticeKind::Notice, text); }
+/// The same with a detail text (the file concerned and the cause).
+inline void ShowNotice(const std::string& text, const std::string& detail) {
+    notices().showDetailed(NoticeKind::Notice, text, detail);
+}
 /// Modal error box with an OK button.
 inline void ShowError(const std::string& text) { notices().show(NoticeKind::Error, text); }
 

@@ -9,7 +9,6 @@
 #include <QTextLayout>
 #include <cassert>
 #include <cmath>
-#include <mutex>
 #include <numbers>
 
 #include "platform/codec.h"
@@ -583,16 +582,8 @@ void PainterDc::arc(int32_t l, int32_t t, int32_t r, int32_t b, int32_t xs, int3
 }
 
 PainterDc::FontCache& PainterDc::fontCache() {
-    // One per thread that paints (the GUI thread and the paint helper), never destroyed: fonts
-    // must not outlive the application object. Listed, so leak checkers see them reachable.
-    static std::mutex listLock;
-    static auto* all = new std::vector<FontCache*>;
-    thread_local FontCache* cache = [] {
-        auto* c = new FontCache;
-        std::lock_guard lock(listLock);
-        all->push_back(c);
-        return c;
-    }();
+    // Never destroyed: fonts must not outlive the application object.
+    static auto* cache = new FontCache;
     return *cache;
 }
 
@@ -683,27 +674,6 @@ int PainterDc::textWidth(FontEntry& font, std::string_view cp1251) {
         width += advance;
     }
     return width;
-}
-
-namespace {
-// A one-pixel picture and its painter, made before the context that borrows them.
-struct TwinSurface {
-    QImage image{1, 1, QImage::Format_ARGB32_Premultiplied};
-    QPainter painter{&image};
-};
-class MeasuringTwin final : private TwinSurface, public PainterDc {
-public:
-    explicit MeasuringTwin(int dotsPerInch) : PainterDc(&painter, dotsPerInch) {}
-};
-}  // namespace
-
-std::unique_ptr<Dc> PainterDc::measuringTwin() const {
-    // Texts measure by the font and the mapping alone (the metrics come from the font, not from
-    // the device), so a one-pixel picture measures as this context's device does.
-    auto twin = std::make_unique<MeasuringTwin>(m_unit * 96);
-    twin->setMapping(m_mapping);
-    twin->selectFont(m_font);
-    return twin;
 }
 
 Size PainterDc::textExtent(std::string_view cp1251) {

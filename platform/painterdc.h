@@ -96,7 +96,6 @@ public:
     [[nodiscard]] Pen pen() const override { return m_pen; }
     [[nodiscard]] Brush brush() const override { return m_brush; }
     [[nodiscard]] LogFont font() const override { return m_font; }
-    [[nodiscard]] std::unique_ptr<Dc> measuringTwin() const override;
     Rop setRop(Rop rop) override;
     ColorRef setTextColor(ColorRef color) override;
     uint32_t setTextAlign(uint32_t align) override;
@@ -224,7 +223,7 @@ private:
     ColorRef m_textPenColor = 0xFFFFFFFFu;
 
     // Fonts by record and device size; metrics are needed for every measure and every text.
-    // Shared by every context of the thread, so that the fonts and laid-out texts of one repaint
+    // Shared by every context, so that the fonts and laid-out texts of one repaint
     // serve the next; started over when too large (the generation tells contexts that their
     // pointers into it are gone).
     struct FontCache {

@@ -1,6 +1,6 @@
 #include "scheme/curves.h"
 
-#include <bit>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -36,7 +36,7 @@ void TShemArc::Load(stream::TacObjStream& s) {
     TShemRect::Load(s);
     StartAngle = s.readBoundedF64(stream::limits::kMaxAngle, "angle");
     EndAngle = s.readBoundedF64(stream::limits::kMaxAngle, "angle");
-    BoundsDue();
+    CalcBounds();
 }
 
 int32_t TShemArc::radius() const {
@@ -70,7 +70,6 @@ void TShemArc::Print() {
 }
 
 void TShemArc::CalcBounds() {
-    touchGeometry();
     const int32_t r = radius();
     const Point c = centre();
     Point pts[6];
@@ -168,7 +167,7 @@ void TShemBern::Load(stream::TacObjStream& s) {
         p.Y = s.readCoord();
         ControlPoints.push_back(p);
     }
-    BoundsDue();
+    CalcBounds();
 }
 
 namespace {
@@ -198,130 +197,30 @@ const BasisTable& basisTable(int m) {
     return (*tables)[static_cast<size_t>(m)];
 }
 
-// The same basis rounded to double and turned around (control point, then sample), so that the
-// quick pass below sums many samples side by side; the rows run on to a whole number of blocks
-// with zeros.
-constexpr size_t kBlock = 8;  // samples summed at once: four independent sums in flight
-constexpr size_t kPadded = (TShemBern::kCurvePoints + kBlock - 1) / kBlock * kBlock;
-using QuickBasis = std::array<std::array<double, kPadded>, TShemBern::kMaxControlPoints>;
+// The same basis rounded to double.
+using QuickBasis = std::array<std::array<double, TShemBern::kMaxControlPoints>, TShemBern::kCurvePoints>;
 const QuickBasis& quickBasis(int m) {
     static const auto tables = [] {
         auto t = std::make_unique<std::array<QuickBasis, TShemBern::kMaxControlPoints>>();
         for (int d = 0; d < TShemBern::kMaxControlPoints; ++d) {
             const BasisTable& exact = basisTable(d);
             auto& table = (*t)[static_cast<size_t>(d)];
-            for (auto& row : table) row.fill(0);
             for (size_t i = 0; i < exact.size(); ++i)
-                for (size_t j = 0; j < exact[i].size(); ++j) table[j][i] = static_cast<double>(exact[i][j]);
+                for (size_t j = 0; j < exact[i].size(); ++j) table[i][j] = static_cast<double>(exact[i][j]);
         }
         return t;
     }();
     return (*tables)[static_cast<size_t>(m)];
 }
 
-using V4 = double __attribute__((vector_size(32)));
-using V4i = int32_t __attribute__((vector_size(16)));
-using V8i = int32_t __attribute__((vector_size(32)));
-using V4l = int64_t __attribute__((vector_size(32)));
-
-struct Sums {
-    alignas(32) double sx[kPadded];  // the double sums
-    alignas(32) double sy[kPadded];
-    alignas(32) double rx[kPadded];  // and their nearest integers
-    alignas(32) double ry[kPadded];
-};
-
-// The double sums of the curve's samples and their nearest integers (ties to even); returns the
-// samples whose sum in x or y lies within its error of a half, one bit each. Each sum adds the
-// control points' terms in their order, as one sample at a time would: the same doubles either way.
-// Nearest integers: adding and taking away 1.5 * 2^52 leaves no fraction for anything below 2^51
-// in size (and a combination of 32-bit values is far below that).
-[[gnu::always_inline]] inline uint64_t quickSums(const QuickBasis& basis, const double* x, const double* y,
-                                                 int n, Sums& out) {
-    constexpr double kRound = 6755399441055744.0;
-    constexpr double kTolerance = 1e-5;
-    // Rounds s into sum/to and marks in near the samples within the tolerance of a half. (Vectors
-    // pass by reference: the narrow build has no registers for them.)
-    const auto round = [&](const V4& s, double* sum, double* to, V4l& near) {
-        const V4 r = (s + kRound) - kRound;
-        __builtin_memcpy(sum, &s, sizeof s);
-        __builtin_memcpy(to, &r, sizeof r);
-        V4 off = s - r;
-        off = off < 0 ? -off : off;
-        off -= 0.5;
-        off = off < 0 ? -off : off;
-        near |= off < kTolerance;
-    };
-    const auto bits = [](const V4l& near) {
-        const V4l b = near & V4l{1, 2, 4, 8};
-        return static_cast<uint64_t>(b[0] | b[1] | b[2] | b[3]);
-    };
-    uint64_t near = 0;
-    for (size_t i = 0; i < kPadded; i += kBlock) {
-        V4 sx0{}, sx1{}, sy0{}, sy1{};
-        for (int j = 0; j < n; ++j) {
-            V4 b0, b1;
-            __builtin_memcpy(&b0, &basis[static_cast<size_t>(j)][i], sizeof b0);
-            __builtin_memcpy(&b1, &basis[static_cast<size_t>(j)][i + 4], sizeof b1);
-            const double xj = x[j];
-            const double yj = y[j];
-            sx0 += b0 * xj;
-            sx1 += b1 * xj;
-            sy0 += b0 * yj;
-            sy1 += b1 * yj;
-        }
-        V4l near0{}, near1{};
-        round(sx0, out.sx + i, out.rx + i, near0);
-        round(sy0, out.sy + i, out.ry + i, near0);
-        round(sx1, out.sx + i + 4, out.rx + i + 4, near1);
-        round(sy1, out.sy + i + 4, out.ry + i + 4, near1);
-        near |= (bits(near0) | bits(near1) << 4) << i;
-    }
-    return near;
-}
-
-// The rounded sums as points (they lie within the 32-bit range already, the limits only keep a
-// far-off double from being converted).
-[[gnu::always_inline]] inline void toPoints(const Sums& sums, Point* out) {
-    static_assert(sizeof(Point) == 2 * sizeof(int32_t));
-    static_assert(TShemBern::kCurvePoints % 4 == 2);
-    for (size_t i = 0; i < TShemBern::kCurvePoints; i += 4) {
-        V4 vx, vy;
-        __builtin_memcpy(&vx, sums.rx + i, sizeof vx);
-        __builtin_memcpy(&vy, sums.ry + i, sizeof vy);
-        vx = vx < -2147483648.0 ? -2147483648.0 : vx;
-        vx = vx > 2147483647.0 ? 2147483647.0 : vx;
-        vy = vy < -2147483648.0 ? -2147483648.0 : vy;
-        vy = vy > 2147483647.0 ? 2147483647.0 : vy;
-        const V4i ix = __builtin_convertvector(vx, V4i);
-        const V4i iy = __builtin_convertvector(vy, V4i);
-        const V8i xy = __builtin_shufflevector(ix, iy, 0, 4, 1, 5, 2, 6, 3, 7);
-        if (i + 4 <= TShemBern::kCurvePoints)
-            __builtin_memcpy(static_cast<void*>(out + i), &xy, sizeof xy);
-        else  // the last two
-            __builtin_memcpy(static_cast<void*>(out + i), &xy, sizeof xy / 2);
-    }
-}
-
-uint64_t quickSumsWide(const QuickBasis& basis, const double* x, const double* y, int n, Sums& out)
-    __attribute__((target("avx2")));
-uint64_t quickSumsWide(const QuickBasis& basis, const double* x, const double* y, int n, Sums& out) {
-    return quickSums(basis, x, y, n, out);
-}
-uint64_t quickSumsNarrow(const QuickBasis& basis, const double* x, const double* y, int n, Sums& out) {
-    return quickSums(basis, x, y, n, out);
-}
-void toPointsWide(const Sums& sums, Point* out) __attribute__((target("avx2")));
-void toPointsWide(const Sums& sums, Point* out) {
-    toPoints(sums, out);
-}
-void toPointsNarrow(const Sums& sums, Point* out) {
-    toPoints(sums, out);
+// A sum of samples as a coordinate; the limits only keep a far-off double from being converted.
+int32_t toCoordinate(double v) {
+    return static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
 }
 
 }  // namespace
 
-void SampleCurve(const TBPItem* cps, int n, Point* out, bool wide) {
+void SampleCurve(const TBPItem* cps, int n, Point* out) {
     if (n < 1 || n > TShemBern::kMaxControlPoints) return;
     const int m = n - 1;
     // The points are those of the extended-precision sum rounded to the nearest integer. The
@@ -329,41 +228,34 @@ void SampleCurve(const TBPItem* cps, int n, Point* out, bool wide) {
     // convex combination of at most ten 32-bit coordinates, so the double one is within
     // 11 * 2^-53 * 2^31 (under 3e-6) of the extended one. Those few points are summed again in
     // extended precision.
-    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
-    wide = wide && hasAvx2;
-    double x[TShemBern::kMaxControlPoints];
-    double y[TShemBern::kMaxControlPoints];
-    for (int j = 0; j < n; ++j) {
-        x[j] = cps[j].X;
-        y[j] = cps[j].Y;
-    }
-    Sums sums;
+    constexpr double kTolerance = 1e-5;
+    const auto nearHalf = [](double s) { return std::abs(std::abs(s - std::rint(s)) - 0.5) < kTolerance; };
     const QuickBasis& quick = quickBasis(m);
-    uint64_t near = wide ? quickSumsWide(quick, x, y, n, sums) : quickSumsNarrow(quick, x, y, n, sums);
-    near &= (uint64_t{1} << TShemBern::kCurvePoints) - 1;
-    if (near) [[unlikely]] {
-        const BasisTable& exact = basisTable(m);
-        for (; near; near &= near - 1) {
-            const auto i = static_cast<size_t>(std::countr_zero(near));
+    for (size_t i = 0; i < TShemBern::kCurvePoints; ++i) {
+        double sx = 0;
+        double sy = 0;
+        for (size_t j = 0; j < static_cast<size_t>(n); ++j) {
+            sx += quick[i][j] * cps[j].X;
+            sy += quick[i][j] * cps[j].Y;
+        }
+        if (nearHalf(sx) || nearHalf(sy)) [[unlikely]] {
+            const auto& exact = basisTable(m)[i];
             long double ex = 0;
             long double ey = 0;
-            for (int j = 0; j < n; ++j) {
-                ex += exact[i][static_cast<size_t>(j)] * cps[j].X;
-                ey += exact[i][static_cast<size_t>(j)] * cps[j].Y;
+            for (size_t j = 0; j < static_cast<size_t>(n); ++j) {
+                ex += exact[j] * cps[j].X;
+                ey += exact[j] * cps[j].Y;
             }
             // rint rounds as nearbyint does (to nearest, ties to even) without saving the FPU state.
-            sums.rx[i] = static_cast<double>(std::rint(ex));
-            sums.ry[i] = static_cast<double>(std::rint(ey));
+            out[i] = {toCoordinate(static_cast<double>(std::rint(ex))),
+                      toCoordinate(static_cast<double>(std::rint(ey)))};
+            continue;
         }
+        out[i] = {toCoordinate(std::rint(sx)), toCoordinate(std::rint(sy))};
     }
-    if (wide)
-        toPointsWide(sums, out);
-    else
-        toPointsNarrow(sums, out);
 }
 
 void TShemBern::CalcBounds() {
-    touchGeometry();
     SampleCurve(ControlPoints.data(), static_cast<int>(ControlPoints.size()), CurvePoints.data());
 }
 

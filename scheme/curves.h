@@ -23,7 +23,6 @@ public:
     [[nodiscard]] bool IsVisible() const override;
     void Print() override;
     void CalcBounds() override;
-    [[nodiscard]] bool BoundsOwnOnly() const override { return true; }
     void GetRect(Rect& r) const override { r = Bounds; }
     void GetOrigin(Point& p) const override { p = centre(); }
     bool ContainsPoint(Point p) const override;
@@ -66,7 +65,6 @@ public:
     [[nodiscard]] bool IsVisible() const override;
     void Print() override;
     void CalcBounds() override;
-    [[nodiscard]] bool BoundsOwnOnly() const override { return true; }
     void GetRect(Rect& r) const override;
     void GetOrigin(Point& p) const override;
     ColorRef SetColor(ColorRef color) override;
@@ -83,9 +81,7 @@ private:
     void drawPolyline(ColorRef color, int32_t width);
 };
 
-/// The 50 points of the curve through cps[0..n) (1 <= n <= 10), as CalcBounds samples them. Four
-/// samples at a time where the processor has AVX2 and wide is set, two at a time otherwise; both
-/// give the same points (wide is there so that both ways can be tried on one machine).
-void SampleCurve(const TBPItem* cps, int n, Point* out, bool wide = true);
+/// The 50 points of the curve through cps[0..n) (1 <= n <= 10), as CalcBounds samples them.
+void SampleCurve(const TBPItem* cps, int n, Point* out);
 
 }  // namespace scheme

@@ -1,11 +1,7 @@
 #include "scheme/document.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <exception>
-#include <optional>
-#include <thread>
 #include <utility>
 
 #include "scheme/spatialindex.h"
@@ -33,12 +29,6 @@ SpatialIndex* TShemList::index() const {
     return m_index.get();
 }
 
-void TShemList::TakeFrom(TShemList& other) {
-    Items = std::move(other.Items);
-    m_index = std::move(other.m_index);
-    other.Items.clear();
-}
-
 void TShemList::AssignTo(stream::TacStreamable& dest) const {
     if (!canAssignTo(dest, kClassInfo)) return TacStreamable::AssignTo(dest);
     auto& d = static_cast<TShemList&>(dest);
@@ -55,210 +45,12 @@ void TShemList::Store(stream::TacObjStream& s) const {
     for (const auto& o : Items) s.WriteObject(o.get());
 }
 
-namespace {
-thread_local const TShemList::RunBeside* t_loadHelper = nullptr;
-}  // namespace
-
-TShemList::LoadHelperScope::LoadHelperScope(RunBeside run) : m_run(std::move(run)), m_previous(t_loadHelper) {
-    t_loadHelper = m_run ? &m_run : nullptr;
-}
-
-TShemList::LoadHelperScope::~LoadHelperScope() {
-    t_loadHelper = m_previous;
-}
-
 void TShemList::Load(stream::TacObjStream& s) {
     Items.clear();
     InvalidateIndex();
     const size_t n = s.readCount(4 + 2);  // a class index and at least the flag word
     Items.reserve(n);
-    if (t_loadHelper && n >= kIndexMinItems) return loadIndexing(s, n, *t_loadHelper);
-    const objectheap::BlockScope together;
     for (size_t i = 0; i < n; ++i) Items.push_back(s.ReadObjectAs<TShemObject>());
-}
-
-void TShemList::loadIndexing(stream::TacObjStream& s, size_t n, const RunBeside& run) {
-    // The helper takes each object once it is loaded: it works out the bounds the object left
-    // for later (where texts can be measured there exactly as here) and takes its extent into the
-    // index. This thread publishes how many objects are loaded, the helper reads only those (the
-    // storage was reserved, so it never moves). Objects are not touched here again once loaded;
-    // the helper reads their fields, writes their bounds and asks their fragments for bounds
-    // (kept safely for both threads) and reach (asked by nobody else meanwhile). A block whose
-    // fragment is missing works its bounds out here, where it reports that in list order.
-    // Published in batches and kept on cache lines of their own: the two threads would otherwise
-    // pass the same lines back and forth for every object.
-    constexpr size_t kBatch = 512;
-    constexpr size_t kAhead = 8;
-    alignas(64) std::atomic<size_t> loaded{0};
-    alignas(64) std::atomic<bool> failed{false};
-    // How far the helper has come, for this thread to see when it falls behind.
-    alignas(64) std::atomic<size_t> helped{0};
-    std::exception_ptr error;
-    std::unique_ptr<SpatialIndex> index;
-    size_t boundsDone = 0;  // objects up to which the helper worked bounds out
-    const std::unique_ptr<TShemObject>* const slots = Items.data();
-    const DrawContext context = DC();
-    const std::unique_ptr<platform::Dc> twin = context.CurDC ? context.CurDC->measuringTwin() : nullptr;
-    const bool boundsBeside = !context.CurDC || twin;
-    // Objects whose bounds this thread worked out after all (it was ahead of the helper and their
-    // bounds need nothing but themselves).
-    std::vector<uint8_t> boundsHere(boundsBeside ? n : 0);
-    // Once every object is in, the grid is laid out by both threads: the helper sets it up, and
-    // the first half of the objects is counted and then placed by whichever thread claims it
-    // first (the helper takes the second half). This thread only waits for the helper while the
-    // helper is known to be running, and nobody waits for a half that nobody claimed.
-    enum : int { kNotYet, kCounting, kPlacing, kOver };
-    enum : int { kFree, kClaimedHere, kClaimedBeside };
-    alignas(64) std::atomic<int> stage{kNotYet};
-    alignas(64) std::atomic<bool> helperRunning{false};
-    std::atomic<int> countClaim{kFree}, placeClaim{kFree};
-    std::atomic<bool> countedHere{false}, placedHere{false};
-    SpatialIndex* layingOut = nullptr;
-    const auto pause = [](unsigned& idle) {
-        if (++idle > 256) std::this_thread::yield();
-    };
-    // The first half on the helper unless this thread claimed it, in which case its end is awaited.
-    const auto firstHalfBeside = [&](std::atomic<int>& claim, const std::atomic<bool>& doneHere, auto work) {
-        int free = kFree;
-        if (claim.compare_exchange_strong(free, kClaimedBeside)) return work();
-        unsigned idle = 0;
-        while (!doneHere.load(std::memory_order_acquire)) pause(idle);
-    };
-    // The first half on this thread, if the helper has not taken it.
-    const auto firstHalfHere = [&](std::atomic<int>& claim, std::atomic<bool>& doneHere, auto work) {
-        int free = kFree;
-        if (!claim.compare_exchange_strong(free, kClaimedHere)) return;
-        work();
-        doneHere.store(true, std::memory_order_release);
-    };
-    const auto indexing = [&] {
-        helperRunning.store(true, std::memory_order_release);
-        // The rest of the file first, if it is still to be read: this thread has nothing to do
-        // until the first objects are in, and the loading thread reads them from the head.
-        s.readAhead();
-        const DrawScope keep;
-        DC() = context;
-        DC().CurDC = twin.get();
-        const QuietGeometryScope quiet;  // this thread's touches count as the loading thread's
-        std::unique_ptr<SpatialIndex> built;
-        try {
-            built = std::make_unique<SpatialIndex>(n);
-        } catch (const std::bad_alloc&) {
-            // memory ran out: the list indexes itself when first asked
-        }
-        size_t done = 0;
-        unsigned idle = 0;
-        while (done < n) {
-            const size_t ready = loaded.load(std::memory_order_acquire);
-            if (done == ready) {
-                if (failed.load(std::memory_order_acquire)) break;
-                // The helper keeps up with loading and waits for the next batch: spin a
-                // little, then give the core away.
-                if (++idle > 256) std::this_thread::yield();
-                continue;
-            }
-            idle = 0;
-            for (; done < ready; ++done) {
-                // The objects were just written on the loading thread's core: ask for the next
-                // ones early, so that their transfer overlaps the work on this one.
-                if (done + kAhead < ready) {
-                    const auto* next = reinterpret_cast<const char*>(slots[done + kAhead].get());
-                    __builtin_prefetch(next);
-                    __builtin_prefetch(next + 64);
-                }
-                TShemObject& o = *slots[done];
-                if (boundsBeside && boundsDone == done) {
-                    try {
-                        if (o.BoundsCanWait() && !boundsHere[done]) o.CalcBounds();
-                        ++boundsDone;
-                    } catch (...) {
-                        // left to the loading thread, from this object on
-                    }
-                }
-                if (built) {
-                    try {
-                        built->add(o);
-                    } catch (...) {
-                        built.reset();
-                    }
-                }
-            }
-            helped.store(done, std::memory_order_relaxed);
-        }
-        if (done == n && built) {
-            try {
-                if (built->beginLayOut(2)) {
-                    layingOut = built.get();
-                    stage.store(kCounting, std::memory_order_release);
-                    built->countPart(1);
-                    firstHalfBeside(countClaim, countedHere, [&] { built->countPart(0); });
-                    built->placeParts();
-                    stage.store(kPlacing, std::memory_order_release);
-                    built->placePart(1);
-                    firstHalfBeside(placeClaim, placedHere, [&] { built->placePart(0); });
-                    built->endLayOut();
-                }
-                index = std::move(built);
-            } catch (const std::bad_alloc&) {
-                // memory ran out: the list indexes itself when first asked
-            }
-        }
-        stage.store(kOver, std::memory_order_release);
-    };
-    const auto reading = [&] {
-        std::optional<BoundsLaterScope> later;
-        if (boundsBeside) later.emplace();
-        const objectheap::BlockScope together;
-        try {
-            bool ownHere = false;
-            for (size_t i = 0; i < n; ++i) {
-                // More than two batches ahead of the helper: this batch's objects whose bounds
-                // any thread may work out have them worked out here.
-                if (later && i % kBatch == 0)
-                    ownHere = i > helped.load(std::memory_order_relaxed) + 2 * kBatch;
-                Items.push_back(s.ReadObjectAs<TShemObject>());
-                if (ownHere) {
-                    TShemObject& o = *Items.back();
-                    if (o.BoundsCanWait() && o.BoundsOwnOnly()) {
-                        o.CalcBounds();
-                        boundsHere[i] = 1;
-                    }
-                }
-                if ((i + 1) % kBatch == 0) loaded.store(i + 1, std::memory_order_release);
-            }
-            loaded.store(n, std::memory_order_release);
-        } catch (...) {
-            error = std::current_exception();
-            failed.store(true, std::memory_order_release);
-            return;
-        }
-        // Half the grid's layout, if the helper is there to share it.
-        if (!helperRunning.load(std::memory_order_acquire)) return;
-        unsigned idle = 0;
-        int now = kNotYet;
-        while ((now = stage.load(std::memory_order_acquire)) == kNotYet) pause(idle);
-        if (now == kCounting) firstHalfHere(countClaim, countedHere, [&] { layingOut->countPart(0); });
-        while ((now = stage.load(std::memory_order_acquire)) == kCounting) pause(idle);
-        if (now == kPlacing) firstHalfHere(placeClaim, placedHere, [&] { layingOut->placePart(0); });
-    };
-    {
-        // Lists inside the objects (none so far) load plainly: the helper is busy with this one.
-        struct Plainly {
-            const RunBeside* saved = std::exchange(t_loadHelper, nullptr);
-            ~Plainly() { t_loadHelper = saved; }
-        } plainly;
-        run(indexing, reading);
-    }
-    if (error) std::rethrow_exception(error);
-    // Bounds the helper could not work out (it never fails but for want of memory).
-    if (boundsBeside)
-        for (size_t i = boundsDone; i < n; ++i)
-            if (Items[i]->BoundsCanWait() && !boundsHere[i]) Items[i]->CalcBounds();
-    touchGeometry();
-    if (index) {
-        index->bind(Items);
-        m_index = std::move(index);
-    }
 }
 
 TShemObject* TShemList::ObjectAt(Point p) const {
@@ -425,25 +217,6 @@ void TShemList::PaintAll(const Rect& area, int64_t charReach) {
             return;
         }
         for (const auto& o : Items) o->Paint();
-    } catch (const std::exception&) {
-        // As above.
-    }
-}
-
-void TShemList::VisibleIn(const Rect& area, int64_t charReach, std::vector<uint32_t>& order) const {
-    order.clear();
-    if (SpatialIndex* idx = index()) {
-        idx->visibleIn(DC().ViewRect, area, charReach, order);
-        return;
-    }
-    order.reserve(Items.size());
-    for (size_t i = 0; i < Items.size(); ++i) order.push_back(static_cast<uint32_t>(i));
-}
-
-void TShemList::PaintListed(const std::vector<uint32_t>& order) {
-    try {
-        for (const uint32_t i : order)
-            if (i < Items.size()) Items[i]->Paint();
     } catch (const std::exception&) {
         // As above.
     }

@@ -3,7 +3,6 @@
 // document objects it holds: the object list, the section list and the quick links.
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,32 +31,7 @@ public:
 
     void AssignTo(stream::TacStreamable& dest) const override;
     void Store(stream::TacObjStream& s) const override;
-    /// Reads the objects; a large list gets the bounds that can wait worked out and its index
-    /// built meanwhile on the second thread of the LoadHelperScope in force on this thread, if
-    /// there is one.
     void Load(stream::TacObjStream& s) override;
-
-    /// Runs `beside` on another thread while `own` runs on the caller's, and returns when both
-    /// are done; neither may throw.
-    using RunBeside =
-        std::function<void(const std::function<void()>& beside, const std::function<void()>& own)>;
-    /// While it lives, lists loaded on this thread leave their objects' bounds (where they can
-    /// wait) and their index to the given helper as the objects come in (the fragments and
-    /// drawing context of the loading thread count).
-    class LoadHelperScope {
-    public:
-        explicit LoadHelperScope(RunBeside run);
-        ~LoadHelperScope();
-        LoadHelperScope(const LoadHelperScope&) = delete;
-        LoadHelperScope& operator=(const LoadHelperScope&) = delete;
-
-    private:
-        RunBeside m_run;
-        const RunBeside* m_previous;
-    };
-
-    /// Takes over the other list's objects and its index.
-    void TakeFrom(TShemList& other);
 
     void DeleteAll() {
         Items.clear();
@@ -94,16 +68,8 @@ public:
     /// edges included): the repaint of an uncovered strip. Texts may come out up to charReach
     /// units a character wider than they were measured.
     void PaintAll(const Rect& area, int64_t charReach);
-    /// The objects PaintAll(area, charReach) paints, in painting order (needs the drawing context
-    /// PaintAll would have; may rebuild the index, so only on the thread that owns the list).
-    void VisibleIn(const Rect& area, int64_t charReach, std::vector<uint32_t>& order) const;
-    /// Paints the listed objects in that order; the first error stops painting silently. Reads
-    /// the objects only, so two threads may paint the same list, each with its own context.
-    void PaintListed(const std::vector<uint32_t>& order);
 
 private:
-    void loadIndexing(stream::TacObjStream& s, size_t n, const RunBeside& run);
-
     mutable std::unique_ptr<SpatialIndex> m_index;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
-// The drawing state every scheme object reads while it draws, measures or prints, one per thread.
-// Whoever draws sets the members it needs first; DrawScope puts them back afterwards.
+// The drawing state every scheme object reads while it draws, measures or prints, one for the
+// process. Whoever draws sets the members it needs first; DrawScope puts them back afterwards.
 
 #include <cstdint>
 
@@ -53,15 +53,12 @@ struct DrawContext {
 };
 
 namespace detail {
-// Initialised as the program starts each thread (no guard to test on every use: objects ask for
-// the context many times per object while a scheme loads).
-extern thread_local constinit DrawContext t_drawContext;
+extern constinit DrawContext g_drawContext;
 }  // namespace detail
 
-/// The context of the calling thread (the GUI thread's is the one the program uses; a thread
-/// that paints part of a picture copies it).
+/// The process's drawing context.
 inline DrawContext& DC() {
-    return detail::t_drawContext;
+    return detail::g_drawContext;
 }
 
 /// Saves the whole context and restores it when the scope ends, also when an exception passes.

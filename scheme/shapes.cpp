@@ -288,7 +288,7 @@ void TShemText::Load(stream::TacObjStream& s) {
     X = s.readCoord();
     Y = s.readCoord();
     Text = s.readLongString();
-    BoundsDue();
+    CalcBounds();
 }
 
 void TShemText::drawIn(ColorRef color) {
@@ -313,7 +313,6 @@ void TShemText::Print() {
 }
 
 void TShemText::CalcBounds() {
-    touchGeometry();
     if (Text.empty()) {
         Bounds = {};
         return;

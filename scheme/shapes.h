@@ -85,7 +85,6 @@ public:
     [[nodiscard]] bool IsVisible() const override;
     void Print() override;
     void CalcBounds() override;
-    [[nodiscard]] bool BoundsOwnOnly() const override { return true; }
     void GetRect(Rect& r) const override { r = Bounds; }
     void GetOrigin(Point& p) const override { p = {X, Y}; }
     ColorRef SetColor(ColorRef color) override;

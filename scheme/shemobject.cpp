@@ -1,32 +1,16 @@
 #include "scheme/shemobject.h"
 
 #include <stdexcept>
-#include <utility>
 
 namespace scheme {
 
 namespace {
 uint64_t g_geometryEpoch = 1;
-thread_local bool t_boundsLater = false;
-thread_local bool t_quietGeometry = false;
 }  // namespace
-
-BoundsLaterScope::BoundsLaterScope() : m_previous(std::exchange(t_boundsLater, true)) {}
-BoundsLaterScope::~BoundsLaterScope() {
-    t_boundsLater = m_previous;
-}
-
-void TShemObject::BoundsDue() {
-    if (!t_boundsLater || !BoundsCanWait()) CalcBounds();
-}
 
 uint64_t geometryEpoch() { return g_geometryEpoch; }
 void touchGeometry() {
-    if (!t_quietGeometry) ++g_geometryEpoch;
-}
-QuietGeometryScope::QuietGeometryScope() : m_previous(std::exchange(t_quietGeometry, true)) {}
-QuietGeometryScope::~QuietGeometryScope() {
-    t_quietGeometry = m_previous;
+    ++g_geometryEpoch;
 }
 
 TShemObject::~TShemObject() = default;
@@ -41,7 +25,6 @@ void TShemObject::Store(stream::TacObjStream& s) const { s.writeU16(flags); }
 
 void TShemObject::Load(stream::TacObjStream& s) {
     flags = s.readU16();
-    touchGeometry();
 }
 
 void TShemObject::Refit() {

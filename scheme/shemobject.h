@@ -2,13 +2,10 @@
 // The base of every object on a scheme: draw on screen, draw for print, bounds, hit test, marks,
 // moving, electrical connectivity and section numbers.
 
-#include <cstddef>
 #include <cstdint>
-#include <new>
 #include <string>
 
 #include "scheme/drawcontext.h"
-#include "scheme/objectheap.h"
 #include "stream/objstream.h"
 
 namespace scheme {
@@ -58,11 +55,6 @@ public:
 
     ~TShemObject() override;
 
-    // Objects of a list that loads lie together (objectheap.h).
-    static void* operator new(std::size_t size) { return objectheap::allocate(size); }
-    static void operator delete(void* p) noexcept { objectheap::release(p); }
-    static void* operator new(std::size_t, std::align_val_t) = delete;
-
     void AssignTo(stream::TacStreamable& dest) const override;
     void Store(stream::TacObjStream& s) const override;
     void Load(stream::TacObjStream& s) override;
@@ -71,17 +63,6 @@ public:
     [[nodiscard]] virtual bool IsVisible() const { return !HasFlag(sfHidden); }
     virtual void Print() { Paint(); }
     virtual void CalcBounds() {}
-    /// Whether this object's bounds may be worked out later and on another thread than its
-    /// loading (nothing but the bounds comes of working them out).
-    [[nodiscard]] virtual bool BoundsCanWait() const { return true; }
-    /// Whether working this object's bounds out reads nothing but the object itself, the
-    /// drawing context and what is safe to share (fragments keep their bounds safely for any
-    /// thread), so that any thread may do it at any time; only for classes whose Load calls
-    /// BoundsDue.
-    [[nodiscard]] virtual bool BoundsOwnOnly() const { return false; }
-    /// What Load calls where the bounds are due: CalcBounds, unless the loading thread leaves
-    /// them to a helper for now (BoundsLaterScope) and they can wait.
-    void BoundsDue();
     virtual void GetRect(Rect& r) const { (void)r; }
     virtual void GetOrigin(Point& p) const { (void)p; }
     virtual ColorRef SetColor(ColorRef color) = 0;
@@ -111,10 +92,6 @@ public:
     void Paint() {
         if (IsVisible()) Draw();
     }
-    /// What drawing changes on the object itself, done on its own: before two threads draw parts
-    /// of one picture, for the objects both will draw, so that drawing only reads the object.
-    /// Draw does it too and leaves alone what is already so.
-    virtual void ApplyDrawEffects() {}
     [[nodiscard]] Rect rect() const {
         Rect r{};
         GetRect(r);
@@ -122,35 +99,12 @@ public:
     }
 };
 
-/// While one lives, objects loaded on this thread leave the bounds that can wait for later:
-/// whoever set it works them out (CalcBounds) for every object whose BoundsCanWait holds.
-class BoundsLaterScope {
-public:
-    BoundsLaterScope();
-    ~BoundsLaterScope();
-    BoundsLaterScope(const BoundsLaterScope&) = delete;
-    BoundsLaterScope& operator=(const BoundsLaterScope&) = delete;
-
-private:
-    bool m_previous;
-};
-
-/// Bumped whenever an object's geometry may have changed (loading, bounds, moving), so that
-/// spatial indexes over lists of objects know to rebuild.
+/// Bumped whenever an object that may already be in a list moves or changes shape through its own
+/// operations (shifting, refitting, assigning into it), so that the spatial indexes over lists
+/// know to rebuild. Making objects (loading them, working their bounds out) leaves it alone: a
+/// list that loads drops its own index, and no other list holds its new objects.
 uint64_t geometryEpoch();
 void touchGeometry();
-/// While one lives, this thread's touches leave the epoch alone (a helper working out bounds for
-/// the loading thread, whose own touches stand for the whole load).
-class QuietGeometryScope {
-public:
-    QuietGeometryScope();
-    ~QuietGeometryScope();
-    QuietGeometryScope(const QuietGeometryScope&) = delete;
-    QuietGeometryScope& operator=(const QuietGeometryScope&) = delete;
-
-private:
-    bool m_previous;
-};
 
 /// The device context objects draw on; throws when nobody prepared one.
 platform::Dc& curDC();

@@ -26,15 +26,15 @@ bool closedContains(const Rect& r, Point p) {
 
 }  // namespace
 
-SpatialIndex::SpatialIndex(const Items& items) : SpatialIndex(items.size()) {
+SpatialIndex::SpatialIndex(const Items& items) {
+    m_extents.reserve(items.size());
+    m_envelope.reserve(items.size());
     for (const auto& o : items) add(*o);
     layOut();
-    bind(items);
-}
-
-SpatialIndex::SpatialIndex(size_t expected) {
-    m_extents.reserve(expected);
-    m_envelope.reserve(expected);
+    m_data = items.data();
+    m_count = items.size();
+    m_epoch = geometryEpoch();
+    m_fragments = DC().Fragments;
 }
 
 void SpatialIndex::add(const TShemObject& object) {
@@ -59,19 +59,9 @@ void SpatialIndex::add(const TShemObject& object) {
 }
 
 void SpatialIndex::layOut() {
-    if (!beginLayOut(1)) return;
-    countPart(0);
-    placeParts();
-    placePart(0);
-    endLayOut();
-}
-
-bool SpatialIndex::beginLayOut(size_t parts) {
     const size_t n = m_extents.size();
-    m_stamp.clear();  // made by the first query that needs it
-    m_parts.clear();
     const Box all = m_all;
-    if (all.l > all.r) return false;  // nothing with a place
+    if (all.l > all.r) return;  // nothing with a place
 
     // About one cell per object over the area the objects take; cells are a power of two units
     // wide, so that finding a cell is a shift.
@@ -90,101 +80,31 @@ bool SpatialIndex::beginLayOut(size_t parts) {
         m_ny = ((all.b - all.t) >> m_shift) + 1;
     }
 
-    // Each part: a run of objects in list order, with a count per cell.
-    m_single = std::make_unique_for_overwrite<uint32_t[]>(n);  // each part's pass fills its own
-    parts = std::max<size_t>(1, parts);
-    m_parts.resize(parts);
-    for (size_t k = 0; k < parts; ++k) {
-        m_parts[k].begin = n * k / parts;
-        m_parts[k].end = n * (k + 1) / parts;
-        // Not zeroed here: each part's own pass does that, on the thread that counts it.
-        m_parts[k].cells = std::make_unique_for_overwrite<uint32_t[]>(cellCount());
-    }
-    return true;
-}
-
-// The counting pass keeps the cell of each object that takes one (most do), for the placing pass;
-// the cells of the others are worked out again there.
-void SpatialIndex::countPart(size_t k) noexcept {
-    Part& part = m_parts[k];
-    uint32_t* const counts = part.cells.get();
-    uint32_t* const single = m_single.get();
-    std::fill_n(counts, cellCount(), 0);
-    const int64_t nx = m_nx;
-    for (size_t i = part.begin; i < part.end; ++i) {
-        const Envelope& env = m_envelope[i];
-        single[i] = kNoCell;
-        if (env.l > env.r) continue;  // out of the grid
+    // Compressed rows: each cell's entries follow the last cell's, in list order. A first pass
+    // counts the entries of each cell, a second places them; objects too large for the grid are
+    // kept apart.
+    const auto eachCell = [this](const Envelope& env, auto visit) {
         const Cells c = cellsOf(env);
-        if (c.x0 == c.x1 && c.y0 == c.y1) {
-            const auto cell = static_cast<uint32_t>(c.y0 * nx + c.x0);
-            single[i] = cell;
-            ++counts[cell];
-            continue;
-        }
-        if (isLarge(c)) {
-            ++part.large;
-            continue;
-        }
         for (int32_t cy = c.y0; cy <= c.y1; ++cy)
-            for (int32_t cx = c.x0; cx <= c.x1; ++cx) ++counts[static_cast<size_t>(cy * nx + cx)];
-    }
-}
-
-void SpatialIndex::placeParts() {
-    // Compressed rows: each cell's entries follow the last cell's, and within a cell the parts'
-    // entries follow one another in list order. Each part's counts become where its next entry
-    // in the cell goes.
+            for (int32_t cx = c.x0; cx <= c.x1; ++cx) visit(static_cast<size_t>(cy * m_nx + cx));
+    };
     const size_t cells = cellCount();
-    m_cellStart.resize(cells + 1);
-    uint32_t total = 0;
-    for (size_t c = 0; c < cells; ++c) {
-        m_cellStart[c] = total;
-        for (Part& part : m_parts) total += std::exchange(part.cells[c], total);
-    }
-    m_cellStart[cells] = total;
-    m_entries = std::make_unique_for_overwrite<uint32_t[]>(total);  // every entry is placed
-    // The objects too large for the grid likewise, each part's after the last part's.
-    size_t large = 0;
-    for (Part& part : m_parts) large += std::exchange(part.large, large);
-    m_large.resize(large);
-}
-
-void SpatialIndex::placePart(size_t k) noexcept {
-    Part& part = m_parts[k];
-    uint32_t* const next = part.cells.get();
-    uint32_t* const entries = m_entries.get();
-    const int64_t nx = m_nx;
-    const uint32_t* const single = m_single.get();
-    size_t large = part.large;
-    for (size_t i = part.begin; i < part.end; ++i) {
-        if (const uint32_t cell = single[i]; cell != kNoCell) {
-            entries[next[cell]++] = static_cast<uint32_t>(i);
-            continue;
-        }
+    m_cellStart.assign(cells + 1, 0);
+    for (const Envelope& env : m_envelope)
+        if (env.l <= env.r && !isLarge(cellsOf(env)))
+            eachCell(env, [this](size_t c) { ++m_cellStart[c + 1]; });
+    for (size_t c = 0; c < cells; ++c) m_cellStart[c + 1] += m_cellStart[c];
+    m_entries = std::make_unique_for_overwrite<uint32_t[]>(m_cellStart[cells]);  // every entry is placed
+    std::vector<uint32_t> next(m_cellStart.begin(), m_cellStart.end() - 1);
+    for (size_t i = 0; i < n; ++i) {
         const Envelope& env = m_envelope[i];
-        if (env.l > env.r) continue;
-        const Cells c = cellsOf(env);
-        if (isLarge(c)) {
-            m_large[large++] = static_cast<uint32_t>(i);
+        if (env.l > env.r) continue;  // out of the grid
+        if (isLarge(cellsOf(env))) {
+            m_large.push_back(static_cast<uint32_t>(i));
             continue;
         }
-        for (int32_t cy = c.y0; cy <= c.y1; ++cy)
-            for (int32_t cx = c.x0; cx <= c.x1; ++cx)
-                entries[next[static_cast<size_t>(cy * nx + cx)]++] = static_cast<uint32_t>(i);
+        eachCell(env, [&](size_t c) { m_entries[next[c]++] = static_cast<uint32_t>(i); });
     }
-}
-
-void SpatialIndex::endLayOut() {
-    m_parts.clear();
-    m_single.reset();
-}
-
-void SpatialIndex::bind(const Items& items) {
-    m_data = items.data();
-    m_count = items.size();
-    m_epoch = geometryEpoch();
-    m_fragments = DC().Fragments;
 }
 
 bool SpatialIndex::matches(const Items& items) const {

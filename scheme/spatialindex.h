@@ -20,24 +20,6 @@ public:
     /// context count (blocks reach as far as their fragments, texts as far as they measure).
     explicit SpatialIndex(const Items& items);
 
-    /// An index filled one object at a time while a list loads (possibly on another thread than
-    /// the one loading): add every object in list order, then layOut, then bind to the list.
-    explicit SpatialIndex(size_t expected);
-    void add(const TShemObject& object);
-    /// Lays out the grid over the objects added.
-    void layOut();
-    /// The same in steps, so that two threads can share the work: beginLayOut splits the
-    /// objects into runs (false: nothing has a place, nothing more to do), countPart for every
-    /// run (at once, on any threads), placeParts, placePart for every run (at once), endLayOut.
-    bool beginLayOut(size_t parts);
-    void countPart(size_t k) noexcept;
-    void placeParts();
-    void placePart(size_t k) noexcept;
-    void endLayOut();
-    /// Ties the index to the list and to the geometry and fragments as they are now; the list
-    /// must hold exactly the objects added.
-    void bind(const Items& items);
-
     /// Whether the index still describes these objects: same list storage and size, no geometry
     /// changed since, the same fragment table current.
     [[nodiscard]] bool matches(const Items& items) const;
@@ -58,6 +40,9 @@ public:
     [[nodiscard]] size_t size() const { return m_extents.size(); }
 
 private:
+    void add(const TShemObject& object);
+    /// Lays out the grid over the objects added.
+    void layOut();
     // A closed box in wide integers, so that growing never overflows.
     struct Box {
         int64_t l, t, r, b;
@@ -102,18 +87,6 @@ private:
     // Objects too large for the grid, looked at by every query that their box meets.
     std::vector<uint32_t> m_large;
     std::vector<Envelope> m_envelope;
-    // While the grid is laid out: runs of objects, each with a count per cell (then where its
-    // next entry in the cell goes) and of its objects too large for the grid (then where the
-    // first of them goes).
-    struct Part {
-        size_t begin = 0, end = 0;
-        std::unique_ptr<uint32_t[]> cells;
-        size_t large = 0;
-    };
-    std::vector<Part> m_parts;
-    // While the grid is laid out: each object's only cell, or kNoCell.
-    static constexpr uint32_t kNoCell = UINT32_MAX;
-    std::unique_ptr<uint32_t[]> m_single;
     // Objects with an aspect the index knows nothing of, per aspect: always candidates.
     std::vector<uint32_t> m_unknownView, m_unknownHit, m_unknownInk, m_unknownLink;
     uint16_t m_maxInkChars = 0;

@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything from scratch and runs every test: a normal build, then the
-# same tests under AddressSanitizer and UndefinedBehaviorSanitizer, the tests of what runs
-# on two threads (loading with its index, two-part repaints) under ThreadSanitizer, then a
-# short run of each fuzz target (when clang is there; deps.sh installs it). After the normal
-# build it also installs into a scratch folder and checks the desktop entry and the metainfo,
-# builds the .deb, installs it on this machine and runs the installed skorna-cli.
+# same tests under AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of each
+# fuzz target (when clang is there; deps.sh installs it). After the normal build it also
+# installs into a scratch folder and checks the desktop entry and the metainfo, builds the
+# .deb, installs it on this machine and runs the installed skorna-cli.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh --test
@@ -40,10 +39,6 @@ rm -rf "$demo"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSKORNA_SANITIZE=ON -DSKORNA_BENCH=OFF -DSKORNA_WERROR=ON
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -j"$jobs"
-
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKORNA_TSAN=ON -DSKORNA_BENCH=OFF -DSKORNA_WERROR=ON
-cmake --build build-tsan -j"$jobs" --target test_index
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp" build-tsan/tests/test_index
 
 if command -v clang++ >/dev/null; then
   for target in scheme fragments table filter; do

@@ -1,17 +1,12 @@
 #include "stream/objstream.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <mutex>
-#include <thread>
 
 namespace stream {
 
@@ -110,143 +105,6 @@ FileBytes readFileBytes(const std::string& path) {
     return out;
 }
 
-// ----- the middle of a large file, read late ----------------------------------------------------
-
-namespace {
-// Files smaller than this are read whole at once; of larger ones this much of the head.
-constexpr size_t kHeadBytes = size_t{64} << 10;
-// The middle is read and published in pieces of this size.
-constexpr size_t kLatePiece = size_t{256} << 10;
-
-// Reads [at, end) of fd into to; the bytes read (fewer at the file's end), or -1 on an error.
-ptrdiff_t readAt(int fd, uint8_t* to, size_t at, size_t end) {
-    size_t done = at;
-    while (done < end) {
-        const ssize_t got = ::pread(fd, to + done, end - done, static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return -1;
-        if (got == 0) break;
-        done += static_cast<size_t>(got);
-    }
-    return static_cast<ptrdiff_t>(done - at);
-}
-}  // namespace
-
-class LateBytes {
-public:
-    // Owns fd; `to` receives bytes [from, until) of it, the rest up to size being there already.
-    LateBytes(int fd, std::string path, uint8_t* to, size_t from, size_t until, size_t size,
-              const timespec& modified)
-        : m_fd(fd),
-          m_path(std::move(path)),
-          m_to(to),
-          m_until(until),
-          m_size(size),
-          m_modified(modified),
-          m_available(from) {}
-    ~LateBytes() {
-        // A thread still reading (it cannot be, the stream's users wait for their helpers) is
-        // waited for: the buffer goes right after.
-        while (m_state.load(std::memory_order_acquire) == kReading) std::this_thread::yield();
-        ::close(m_fd);
-    }
-    LateBytes(const LateBytes&) = delete;
-    LateBytes& operator=(const LateBytes&) = delete;
-
-    void read() noexcept {
-        int waiting = kWaiting;
-        if (!m_state.compare_exchange_strong(waiting, kReading, std::memory_order_acq_rel)) return;
-        size_t at = m_available.load(std::memory_order_relaxed);
-        while (at < m_until) {
-            const size_t end = std::min(m_until, at + kLatePiece);
-            const ptrdiff_t got = readAt(m_fd, m_to, at, end);
-            if (got < 0 || static_cast<size_t>(got) < end - at) {
-                // An error, or the file ended early: it changed since it was opened.
-                m_failed = got < 0;
-                if (got > 0) m_available.store(at + static_cast<size_t>(got), std::memory_order_release);
-                m_state.store(kOver, std::memory_order_release);
-                return;
-            }
-            if (changed()) {
-                // Written to since it was opened: what was just read may be of another version.
-                m_failed = true;
-                m_state.store(kOver, std::memory_order_release);
-                return;
-            }
-            at = end;
-            m_available.store(at == m_until ? m_size : at, std::memory_order_release);
-        }
-        m_available.store(m_size, std::memory_order_release);
-        m_state.store(kOver, std::memory_order_release);
-    }
-    /// Bytes [0, available) are there: the head and as much of the middle as is read (all of
-    /// the file once the middle is in).
-    [[nodiscard]] size_t available() const { return m_available.load(std::memory_order_acquire); }
-    /// Where the class table begins: from there on everything is there.
-    [[nodiscard]] size_t tableStart() const { return m_until; }
-    [[nodiscard]] bool claimed() const { return m_state.load(std::memory_order_acquire) != kWaiting; }
-    /// Over: nothing more is coming; failed tells an error from a file that ended early.
-    [[nodiscard]] bool over() const { return m_state.load(std::memory_order_acquire) == kOver; }
-    [[nodiscard]] bool failed() const { return m_failed; }
-    [[nodiscard]] const std::string& path() const { return m_path; }
-
-private:
-    [[nodiscard]] bool changed() const {
-        struct stat st {};
-        return ::fstat(m_fd, &st) != 0 || static_cast<size_t>(st.st_size) != m_size ||
-               st.st_mtim.tv_sec != m_modified.tv_sec || st.st_mtim.tv_nsec != m_modified.tv_nsec;
-    }
-
-    enum : int { kWaiting, kReading, kOver };
-    int m_fd;
-    std::string m_path;
-    uint8_t* m_to;
-    size_t m_until;
-    size_t m_size;
-    timespec m_modified;
-    std::atomic<size_t> m_available;
-    std::atomic<int> m_state{kWaiting};
-    bool m_failed = false;  // written before m_state turns kOver, read after
-};
-
-FileBytes readStreamFile(const std::string& path, std::unique_ptr<LateBytes>& late) {
-    late.reset();
-    // Only regular files large enough, and no larger than allowed (the whole read says why not).
-    // Asked before opening too: opening a pipe would wait for a writer.
-    const auto readLate = [](const struct stat& st) {
-        return S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) >= 2 * kHeadBytes &&
-               static_cast<uint64_t>(st.st_size) <= limits::kMaxFileSize;
-    };
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !readLate(st)) return readFileBytes(path);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return readFileBytes(path);  // which tells why
-    struct Closer {
-        int fd;
-        ~Closer() {
-            if (fd >= 0) ::close(fd);
-        }
-    } closer{fd};
-    // The size again, of the file opened: it is the one read.
-    if (::fstat(fd, &st) != 0 || !readLate(st)) return readFileBytes(path);
-    const auto size = static_cast<size_t>(st.st_size);
-    FileBytes out;
-    out.data = std::make_unique_for_overwrite<uint8_t[]>(size);
-    out.size = size;
-    uint8_t* const bytes = out.data.get();
-    // The head, then the class table from where the signature block says it starts. Anything
-    // unusual (a file that changes under us, a table that starts within the head) and the file
-    // is read whole the usual way, which deals with it.
-    if (readAt(fd, bytes, 0, kHeadBytes) != static_cast<ptrdiff_t>(kHeadBytes)) return readFileBytes(path);
-    const uint32_t table = uint32_t{bytes[12]} | (uint32_t{bytes[13]} << 8) | (uint32_t{bytes[14]} << 16) |
-                           (uint32_t{bytes[15]} << 24);
-    if (table < kHeadBytes || table > size) return readFileBytes(path);
-    if (readAt(fd, bytes, table, size) != static_cast<ptrdiff_t>(size - table)) return readFileBytes(path);
-    late = std::make_unique<LateBytes>(fd, path, bytes, kHeadBytes, table, size, st.st_mtim);
-    closer.fd = -1;  // the late part's now
-    return out;
-}
-
 std::vector<uint8_t> readWholeFile(const std::string& path) {
     const FileBytes f = readFileBytes(path);
     return {f.data.get(), f.data.get() + f.size};
@@ -277,13 +135,12 @@ void TacObjStream::OpenRead() {
     m_mode = Mode::Read;
     if (m_file.data) {
         m_readBegin = m_file.data.get();
-        m_fileEnd = m_readBegin + m_file.size;
+        m_readEnd = m_readBegin + m_file.size;
     } else {
         m_readBegin = m_data.data();
-        m_fileEnd = m_readBegin + m_data.size();
+        m_readEnd = m_readBegin + m_data.size();
     }
     m_readAt = m_readBegin;
-    settleEnd();
     m_depth = 0;
 
     uint8_t sig[kSignatureSize];
@@ -295,10 +152,9 @@ void TacObjStream::OpenRead() {
 
     const int32_t tableOffset =
         static_cast<int32_t>(uint32_t{sig[12]} | (uint32_t{sig[13]} << 8) | (uint32_t{sig[14]} << 16) | (uint32_t{sig[15]} << 24));
-    if (tableOffset < 0 || static_cast<size_t>(tableOffset) > static_cast<size_t>(m_fileEnd - m_readBegin))
+    if (tableOffset < 0 || static_cast<size_t>(tableOffset) > static_cast<size_t>(m_readEnd - m_readBegin))
         raise(EReadError());
     m_readAt = m_readBegin + tableOffset;
-    settleEnd();
     const int32_t count = readI32();
     // Each entry takes at least 5 bytes (a length byte and the index).
     if (count < 0 || count > limits::kMaxClasses || static_cast<size_t>(count) > remaining() / 5)
@@ -316,7 +172,6 @@ void TacObjStream::OpenRead() {
         m_readClasses[static_cast<size_t>(index)] = {std::move(name), f};
     }
     m_readAt = dataStart;
-    settleEnd();
 }
 
 void TacObjStream::OpenWrite() {
@@ -349,7 +204,7 @@ void TacObjStream::Close() {
         WriteHeader();
     }
     m_mode = Mode::Closed;
-    m_readBegin = m_readAt = m_readEnd = m_fileEnd = nullptr;
+    m_readBegin = m_readAt = m_readEnd = nullptr;
     CloseStream();
     m_readClasses.clear();
 }
@@ -362,53 +217,12 @@ void TacObjStream::WriteBuf(const void* bytes, size_t count) {
     m_pos += count;
 }
 
-const uint8_t* TacObjStream::readSpan(size_t count) {
-    if (m_mode != Mode::Read || count > remaining()) readBufChecked(nullptr, count);  // raises
-    if (count > static_cast<size_t>(m_readEnd - m_readAt) && !moreBytes(count)) raise(EReadError());
+const uint8_t* TacObjStream::spanChecked(size_t count) {
+    checkMode({Mode::Read});
+    if (count > remaining()) raise(EReadError());
     const uint8_t* at = m_readAt;
     m_readAt += count;
     return at;
-}
-
-void TacObjStream::readBufChecked(void* bytes, size_t count) {
-    checkMode({Mode::Read});
-    if (count > remaining()) raise(EReadError());
-    if (count > static_cast<size_t>(m_readEnd - m_readAt) && !moreBytes(count)) raise(EReadError());
-    if (count) std::memcpy(bytes, m_readAt, count);
-    m_readAt += count;
-}
-
-void TacObjStream::settleEnd() {
-    if (!m_late || !m_readBegin) {
-        m_readEnd = m_fileEnd;
-        return;
-    }
-    const auto at = static_cast<size_t>(m_readAt - m_readBegin);
-    const size_t available = m_late->available();
-    // All there once the middle is in: the quick checks pass from then on.
-    m_readEnd = at >= m_late->tableStart() ? m_fileEnd : m_readBegin + available;
-}
-
-bool TacObjStream::moreBytes(size_t count) {
-    for (unsigned idle = 0; m_late;) {
-        settleEnd();
-        if (count <= static_cast<size_t>(m_readEnd - m_readAt)) return true;
-        if (!m_late) return false;
-        if (m_late->over()) {
-            if (m_late->failed()) raise(EFileError("Cannot read file \"" + m_late->path() + "\""));
-            return false;  // the file ended before the bytes it said it had
-        }
-        if (!m_late->claimed()) {
-            m_late->read();  // nobody else is at it: read it here
-        } else if (++idle > 64) {
-            std::this_thread::yield();
-        }
-    }
-    return count <= static_cast<size_t>(m_readEnd - m_readAt);
-}
-
-void TacObjStream::readAhead() noexcept {
-    if (m_late) m_late->read();
 }
 
 double TacObjStream::readF64() {
@@ -517,7 +331,7 @@ std::string TacObjStream::readLongString() {
     const int32_t n = readI32();
     if (n < 0 || n > limits::kMaxLongString) invalid("text of " + std::to_string(n) + " bytes");
     const auto size = static_cast<size_t>(n);
-    const char* text = reinterpret_cast<const char*>(readSpan(size));
+    const char* text = reinterpret_cast<const char*>(span(size));
     const void* zero = std::memchr(text, 0, size);
     return std::string(text, zero ? static_cast<size_t>(static_cast<const char*>(zero) - text) : size);
 }
@@ -528,7 +342,7 @@ void TacObjStream::writeLongString(std::string_view text) {
 }
 
 std::string TacObjStream::readShortString(size_t capacity) {
-    const uint8_t* field = readSpan(capacity + 1);
+    const uint8_t* field = span(capacity + 1);
     return std::string(reinterpret_cast<const char*>(field + 1), std::min<size_t>(field[0], capacity));
 }
 
@@ -564,7 +378,7 @@ void TacFileObjStream::OpenStream(Mode mode) {
     m_openedFor = mode;
     if (m_fileName.empty()) return TacObjStream::OpenStream(mode);  // in memory only
     if (mode == Mode::Read) {
-        if (!m_haveBytes) m_file = readStreamFile(m_fileName, m_late);
+        if (!m_haveBytes) m_file = readFileBytes(m_fileName);
         return;
     }
     std::FILE* f = std::fopen(m_fileName.c_str(), "wb");
@@ -586,7 +400,6 @@ void TacFileObjStream::CloseStream() {
         if (!ok) throw EWriteError();
     }
     m_openedFor = Mode::Closed;
-    m_late.reset();  // before the bytes it reads into
     m_file = {};
     m_data.clear();
     m_data.shrink_to_fit();

@@ -98,11 +98,6 @@ std::unique_ptr<T> CreateCopyAs(const T& source) {
 
 enum class Mode : uint8_t { Closed = 0, Read = 1, Write = 2, Update = 3 };
 
-/// The middle of a large file opened for reading, read after its head and its class table
-/// (objstream.cpp): by another thread while this one reads the first objects, or by this one
-/// when it needs the bytes first.
-class LateBytes;
-
 /// The object stream. The data lives in a memory buffer: reading takes the whole file at
 /// OpenRead, writing collects the bytes and writes the file at Close.
 class TacObjStream {
@@ -124,15 +119,8 @@ public:
 
     void WriteBuf(const void* bytes, size_t count);
     void ReadBuf(void* bytes, size_t count) {
-        // The common case inline: loading reads a scheme a few bytes at a time.
-        // Outside read mode the cursor and the end are both null, so only the checked path,
-        // which raises the mode error, is left (a read of nothing too).
-        if (count - 1 < static_cast<size_t>(m_readEnd - m_readAt)) {
-            std::memcpy(bytes, m_readAt, count);
-            m_readAt += count;
-            return;
-        }
-        readBufChecked(bytes, count);
+        const uint8_t* from = span(count);
+        if (count) std::memcpy(bytes, from, count);
     }
     void WriteObject(const TacStreamable* object);
     /// Reads one nested object; with into, loads a new object and assigns it into `into`.
@@ -189,16 +177,9 @@ public:
     /// minItemSize bytes) and the global item limit, so a bad count cannot size an allocation.
     size_t readCount(size_t minItemSize);
 
-    /// A large file opened for reading has its head and its class table read at OpenRead and
-    /// the rest later: this reads the rest now, on the calling thread, while another thread may
-    /// read objects from the stream (it waits where it gets ahead). Does nothing when there is
-    /// nothing left to read or another thread is at it; never throws (a failed read is reported
-    /// to the reading thread where it needs the bytes).
-    void readAhead() noexcept;
-
     /// Bytes left to read after the current position (the class table counts too).
     [[nodiscard]] size_t remaining() const {
-        return m_mode == Mode::Read ? static_cast<size_t>(m_fileEnd - m_readAt) : m_data.size() - m_pos;
+        return m_mode == Mode::Read ? static_cast<size_t>(m_readEnd - m_readAt) : m_data.size() - m_pos;
     }
     [[nodiscard]] size_t position() const {
         return m_mode == Mode::Read ? static_cast<size_t>(m_readAt - m_readBegin) : m_pos;
@@ -228,35 +209,24 @@ protected:
     size_t m_pos = 0;  // write position
     // The bytes of a file opened for reading (m_data holds those given by setBytes).
     FileBytes m_file;
-    // Read mode: the first byte, the next byte to read, the end of what may be read from there
-    // now and the end of the data (null otherwise). The two ends differ only while the middle of
-    // a large file is still to come.
+    // Read mode: the first byte, the next byte to read and the end of the data (null otherwise).
     const uint8_t* m_readBegin = nullptr;
     const uint8_t* m_readAt = nullptr;
     const uint8_t* m_readEnd = nullptr;
-    const uint8_t* m_fileEnd = nullptr;
     bool m_haveBytes = false;
-    // The middle of m_file, while it is still being read; goes before m_file does.
-    std::unique_ptr<LateBytes> m_late;
 
 private:
     template <class T>
     T readLe() {
         using U = std::make_unsigned_t<T>;
+        const uint8_t* b = span(sizeof(T));
+        U u;
         if constexpr (std::endian::native == std::endian::little) {
-            // The common case: the value straight from the buffer, one load.
-            if (sizeof(T) - 1 < static_cast<size_t>(m_readEnd - m_readAt)) [[likely]] {
-                U u;
-                std::memcpy(&u, m_readAt, sizeof u);
-                m_readAt += sizeof u;
-                return static_cast<T>(u);
-            }
+            std::memcpy(&u, b, sizeof u);  // one load
+        } else {
+            u = 0;
+            for (size_t i = 0; i < sizeof(T); ++i) u = static_cast<U>(u | (static_cast<U>(b[i]) << (8 * i)));
         }
-        uint8_t b[sizeof(T)];
-        ReadBuf(b, sizeof(T));
-        std::make_unsigned_t<T> u = 0;
-        for (size_t i = 0; i < sizeof(T); ++i)
-            u = static_cast<std::make_unsigned_t<T>>(u | (static_cast<std::make_unsigned_t<T>>(b[i]) << (8 * i)));
         return static_cast<T>(u);
     }
     template <class T>
@@ -266,15 +236,20 @@ private:
         for (size_t i = 0; i < sizeof(T); ++i) b[i] = static_cast<uint8_t>(u >> (8 * i));
         WriteBuf(b, sizeof(T));
     }
-    void readBufChecked(void* bytes, size_t count);
-    /// Where the bytes that may be read from the current position now end.
-    void settleEnd();
-    /// Makes the next `count` bytes (within the data) readable, waiting for them or reading
-    /// them; false if the file turned out shorter. Raises the file error for a failed read.
-    bool moreBytes(size_t count);
-    /// The next `count` bytes where they lie in the buffer; raises the read error as ReadBuf
-    /// does when they are not there.
-    const uint8_t* readSpan(size_t count);
+    /// The next `count` bytes where they lie in the buffer, the position moved past them: every
+    /// read goes through here. Raises the read error when they are not there, and the mode
+    /// error outside read mode.
+    const uint8_t* span(size_t count) {
+        // Outside read mode the cursor and the end are both null, so only a read of nothing
+        // passes this test, and is checked with the rest.
+        if (count - 1 < static_cast<size_t>(m_readEnd - m_readAt)) [[likely]] {
+            const uint8_t* at = m_readAt;
+            m_readAt += count;
+            return at;
+        }
+        return spanChecked(count);
+    }
+    const uint8_t* spanChecked(size_t count);
     [[noreturn]] static void throwUnexpectedClass(const char* found, const char* expected);
     int32_t ClassIndex(const TacStreamable& object);
 
@@ -304,9 +279,6 @@ private:
 
 /// Reads a whole file into memory, refusing files larger than kMaxFileSize. Throws EFileError.
 FileBytes readFileBytes(const std::string& path);
-/// The same for an object stream: of a large regular file, only the head and the class table
-/// are read now (late then holds the rest, to be read into the returned buffer).
-FileBytes readStreamFile(const std::string& path, std::unique_ptr<LateBytes>& late);
 /// The same, as a vector.
 std::vector<uint8_t> readWholeFile(const std::string& path);
 

@@ -9,11 +9,17 @@ namespace view {
 QWidget* GuiNoticeSink::parent() const { return m_parent ? m_parent.data() : QApplication::activeWindow(); }
 
 void GuiNoticeSink::show(platform::NoticeKind kind, const std::string& text) {
+    showDetailed(kind, text, {});
+}
+
+void GuiNoticeSink::showDetailed(platform::NoticeKind kind, const std::string& text,
+                                 const std::string& detail) {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     if (kind == platform::NoticeKind::Error) icon = QMessageBox::Critical;
     if (kind == platform::NoticeKind::Information) icon = QMessageBox::Information;
     QMessageBox box(icon, QApplication::applicationDisplayName(), QString::fromStdString(text), QMessageBox::Ok,
                     parent());
+    if (!detail.empty()) box.setDetailedText(QString::fromStdString(detail));
     box.exec();
 }
 

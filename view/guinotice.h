@@ -14,6 +14,7 @@ public:
     explicit GuiNoticeSink(QWidget* parent = nullptr) : m_parent(parent) {}
 
     void show(platform::NoticeKind kind, const std::string& text) override;
+    void showDetailed(platform::NoticeKind kind, const std::string& text, const std::string& detail) override;
     bool confirm(const std::string& text) override;
     std::optional<std::string> askText(const std::string& caption, const std::string& prompt,
                                        const std::string& preset) override;

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -109,6 +110,10 @@ TPrintShemDlg::TPrintShemDlg(QWidget* parent, TVisualPrintDlg* progress)
     ZoomBox->setInsertPolicy(QComboBox::NoInsert);
     ZoomBox->addItems({"1000", "500", "300", "200", "100", "50"});
     ZoomBox->setEditText("100");
+    // What the operator types stays as typed: "20" must not become "200" from the list.
+    ZoomBox->setCompleter(nullptr);
+    // Return in the box applies the zoom; it must not reach the dialog, whose default button prints.
+    ZoomBox->lineEdit()->installEventFilter(this);
     setHint(ZoomBox, msg::kZoomHint);
     AutoPlanBtn = new QToolButton(this);
     AutoPlanBtn->setIcon(style()->standardIcon(QStyle::SP_DialogDiscardButton));
@@ -287,11 +292,9 @@ void TPrintShemDlg::ZoomBoxChanged() {
         syncZoomBox();
         return;
     }
-    const QSignalBlocker block(ZoomBox);
-    if (v <= 0)
-        ZoomBox->setEditText("10");
-    else if (v > 1000)
-        ZoomBox->setEditText("1000");
+    // Zooms outside 1..1000 are refused; the box then shows the zoom still in force.
+    if (v <= 0 || v > 1000)
+        syncZoomBox();
     else
         SetPrintZoom(v);
 }
@@ -333,6 +336,13 @@ void TPrintShemDlg::updateLabels() {
 void TPrintShemDlg::refresh() { ShemPanel->update(); }
 
 bool TPrintShemDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ZoomBox->lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ZoomBoxChanged();
+            return true;
+        }
+    }
     if (watched == ShemPanel) {
         if (event->type() == QEvent::MouseButtonPress) previewMouseDown(static_cast<QMouseEvent*>(event));
         if (event->type() == QEvent::MouseMove) previewMouseMove(static_cast<QMouseEvent*>(event));

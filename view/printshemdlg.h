@@ -38,8 +38,8 @@ public:
     void SetList(scheme::TShemList* list);
     /// Lays the grid out at the zoom; a refused zoom leaves the grid and puts its zoom back in ZoomBox.
     bool SetPrintZoom(int32_t percent);
-    /// Reads ZoomBox as the operator left it: not a number is an error, 0 and less become "10",
-    /// more than 1000 become "1000" (the zoom stays as it was in these cases).
+    /// Reads ZoomBox as the operator left it: not a number is an error, 0 and less or more than
+    /// 1000 are refused; in these cases the zoom stays as it was and the box shows it again.
     void ZoomBoxChanged();
     bool SelectPage(Point page);
     void SetPageEnabled(Point page, bool value);

@@ -4,14 +4,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <iterator>
 
 #include "platform/notice.h"
 #include "platform/painterdc.h"
 #include "platform/paths.h"
 #include "scheme/geometry.h"
-#include "scheme/spatialindex.h"
-#include "view/painthelper.h"
 
 namespace view {
 
@@ -109,12 +106,6 @@ bool ShemDocument::LoadShem() {
     const std::string path = platform::resolvePath(m_fileName);
     std::error_code ec;
     if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return false;
-    // A large scheme's objects are indexed on the paint helper while they load: have it awake
-    // by the time the file is read.
-    constexpr uintmax_t kHelpedFileSize = 16 * 1024;
-    if (PaintHelper* helper = PaintHelper::instance();
-        helper && std::filesystem::file_size(path, ec) >= kHelpedFileSize && !ec)
-        helper->expect();
     if (scheme::DC().CurDC) PrepareDraw(*scheme::DC().CurDC);
     std::array<uint8_t, 28> block{};
     if (!CheckShemFile(path, block)) {
@@ -151,15 +142,8 @@ bool ShemDocument::ReadShem(scheme::TShemFileObjStream& s, const std::string& pa
         const blocks::FragmentBoundsScope sameBounds;
         bool objectsRead = false;
         try {
-            // A large list is indexed on the paint helper while it loads.
-            PaintHelper* helper = PaintHelper::instance();
-            const scheme::TShemList::LoadHelperScope indexing(
-                helper ? scheme::TShemList::RunBeside(
-                             [helper](const std::function<void()>& beside, const std::function<void()>& own) {
-                                 helper->run(beside, own);
-                             })
-                       : scheme::TShemList::RunBeside());
-            Objects.TakeFrom(*s.ReadObjectAs<scheme::TShemList>());
+            Objects.Items = std::move(s.ReadObjectAs<scheme::TShemList>()->Items);
+            Objects.InvalidateIndex();
             objectsRead = true;
         } catch (const std::exception&) {
             Objects.DeleteAll();
@@ -268,109 +252,23 @@ void ShemDocument::paint(platform::Dc& dc, const Rect* update) {
 void ShemDocument::PaintArea(QPainter& painter, const QRect& r, const QColor& background, QImage& frame) {
     if (!m_opened) return;
     const QSize client(m_clientW, m_clientH);
-    const auto ready = [&client](QImage& buffer) {
-        if (buffer.size() != client || buffer.format() != QImage::Format_ARGB32_Premultiplied)
-            buffer = QImage(client, QImage::Format_ARGB32_Premultiplied);
-    };
-    ready(frame);
+    if (frame.size() != client || frame.format() != QImage::Format_ARGB32_Premultiplied)
+        frame = QImage(client, QImage::Format_ARGB32_Premultiplied);
     const QRect area = r.intersected(frame.rect());
     if (area.isEmpty()) return;
-    const auto fill = [&background](QImage& buffer, const QRect& part) {
-        QPainter p(&buffer);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.fillRect(part, background);
-    };
-    const auto show = [&painter](const QImage& buffer, const QRect& part) {
-        painter.drawImage(part.topLeft(), buffer, part);
-    };
     // Objects draw unclipped on a client-sized picture, as on the panel itself: a clip, or the
     // edge of a smaller picture, would cut lines where one painting does not, and a dashed line
     // cut elsewhere starts its pattern elsewhere. Only the area is shown.
-    const Rect covered = platform::fromQRect(area);
-    PaintHelper* helper = PaintHelper::instance();
-    // Below 64 rows the two parts would mostly draw the same objects.
-    if (!helper || area.height() < 64) {
-        fill(frame, area);
-        {
-            QPainter p(&frame);
-            platform::PainterDc dc(&p);
-            paint(dc, area == frame.rect() ? nullptr : &covered);
-        }
-        show(frame, area);
-        return;
-    }
-
-    // The objects of each part are picked here: the index belongs to this thread.
-    scheme::DrawScope scope;
-    auto& c = scheme::DC();
-    c.CurDC = nullptr;
-    c.Fragments = &Fragments;
-    c.CurPanel = this;
-    c.ViewRect = viewInScheme();
-
-    // The upper part draws on the frame here, the lower one on a picture of its own on the
-    // helper thread. They meet where half of the objects to draw lie above: a scheme seldom
-    // fills the picture evenly.
-    int split = area.top() + area.height() / 2;
-    if (const scheme::SpatialIndex* idx = Objects.index()) {
-        std::vector<uint32_t> all;
-        Rect reach;
-        int64_t charReach = 0;
-        repaintArea(covered, reach, charReach);
-        Objects.VisibleIn(reach, charReach, all);
-        std::vector<int32_t> rows;
-        rows.reserve(all.size());
-        const platform::Mapping m = mapping();
-        for (const uint32_t i : all) {
-            const scheme::ObjectExtent& e = idx->extent(i);
-            if (!(e.known & scheme::ObjectExtent::kView)) continue;
-            const int32_t y = static_cast<int32_t>((int64_t{e.view.top} + e.view.bottom) / 2);
-            rows.push_back(m.toDevice({0, y}).y);
-        }
-        if (!rows.empty()) {
-            auto mid = rows.begin() + static_cast<std::ptrdiff_t>(rows.size() / 2);
-            std::nth_element(rows.begin(), mid, rows.end());
-            split = *mid;
-        }
-    }
-    split = std::clamp(split, area.top() + 8, area.bottom() + 1 - 8);
-    const QRect parts[2] = {QRect(area.left(), area.top(), area.width(), split - area.top()),
-                            QRect(area.left(), split, area.width(), area.bottom() + 1 - split)};
-    ready(m_lowerPart);
-    QImage* pictures[2] = {&frame, &m_lowerPart};
-    std::vector<uint32_t> orders[2];
-    for (int i = 0; i < 2; ++i) {
-        Rect reach;
-        int64_t charReach = 0;
-        repaintArea(platform::fromQRect(parts[i]), reach, charReach);
-        Objects.VisibleIn(reach, charReach, orders[i]);
-        fill(*pictures[i], parts[i]);
-    }
-    // An object on the seam is drawn by both threads: what drawing changes on it is done here
-    // first, as the first of the two would have, so that both only read it.
-    std::vector<uint32_t> both;
-    std::set_intersection(orders[0].begin(), orders[0].end(), orders[1].begin(), orders[1].end(),
-                          std::back_inserter(both));
-    for (const uint32_t i : both) {
-        scheme::TShemObject& o = *Objects.Items[i];
-        if (o.IsVisible()) o.ApplyDrawEffects();
-    }
-    const scheme::DrawContext base = c;
-    const auto paintPart = [&](int i) {
-        scheme::DC() = base;  // each thread has its own context
-        QPainter p(pictures[i]);
+    {
+        QPainter p(&frame);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(area, background);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         platform::PainterDc dc(&p);
-        dc.setTransparentText(true);
-        scheme::DC().CurDC = &dc;
-        SetMapping(dc, true, true);
-        dc.selectFont(scheme::DC().SchemeFont);
-        Objects.PaintListed(orders[i]);
-        // The helper keeps nothing of this document (this thread's own is restored by the scope).
-        if (i == 1) scheme::DC() = scheme::DrawContext{};
-    };
-    helper->run([&] { paintPart(1); }, [&] { paintPart(0); });
-    show(frame, parts[0]);
-    show(m_lowerPart, parts[1]);
+        const Rect covered = platform::fromQRect(area);
+        paint(dc, area == frame.rect() ? nullptr : &covered);
+    }
+    painter.drawImage(area.topLeft(), frame, area);
 }
 
 }  // namespace view

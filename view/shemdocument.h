@@ -100,9 +100,8 @@ public:
     void Paint(platform::Dc& dc, const Rect& update);
     /// Paints the pixel rectangle r of the client area onto painter over the background, with
     /// the pixels Paint gives there, from the objects that can reach it: drawn into `frame`, a
-    /// picture kept for it by the caller (made client-sized as needed), the upper and lower part
-    /// at the same time where a helper thread is there, then shown. What the panel does for
-    /// every repaint.
+    /// picture kept for it by the caller (made client-sized as needed), then shown. What the
+    /// panel does for every repaint.
     void PaintArea(QPainter& painter, const QRect& r, const QColor& background, QImage& frame);
     /// Pixels of room around a repainted rectangle for the rounding of pens and text cells.
     static constexpr int32_t kRepaintMargin = 4;
@@ -124,7 +123,6 @@ private:
     uint16_t m_zoom = 100;
     int32_t m_shiftX = 0;
     int32_t m_shiftY = 0;
-    QImage m_lowerPart;  ///< where the helper thread draws the lower part of a PaintArea
     int32_t m_clientW = 0;
     int32_t m_clientH = 0;
 };

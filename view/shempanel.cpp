@@ -2,6 +2,7 @@
 
 #include <QAbstractSlider>
 #include <QEnterEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QWheelEvent>
 
@@ -14,7 +15,7 @@ constexpr int32_t kWheelStep = 20;
 }
 
 TShemPanel::TShemPanel(QWidget* owner) : TPaintPanel(owner) {
-    SetColor(QColor(0, 96, 96));
+    SetColor(platform::toQColor(kPanelBackground));
     setFocusPolicy(Qt::ClickFocus);
     syncClientSize();
 }
@@ -54,10 +55,11 @@ void TShemPanel::paintEvent(QPaintEvent* event) {
     syncClientSize();
     try {
         const QRect r = event->rect();
-        if (!OnPaint && devicePixelRatioF() == 1.0) {
+        // The picture has a pixel a point: a target with more device pixels (a high-resolution
+        // screen, a grab or render into such a picture) is painted on directly.
+        if (!OnPaint && painter.paintEngine()->paintDevice()->devicePixelRatioF() == 1.0) {
             // Whole repaints (zoom, resize, a new scheme) and strips uncovered by scrolling are
-            // drawn into a picture, the upper and lower part at the same time, from the objects
-            // that can reach them, and shown.
+            // drawn into a picture from the objects that can reach them, and shown.
             PaintArea(painter, r, Color(), m_frame);
             return;
         }

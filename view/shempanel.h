@@ -56,7 +56,7 @@ private:
 
     // The panel's canvas outside painting: texts are measured on it while a scheme loads.
     QImage m_canvasImage{1, 1, QImage::Format_ARGB32_Premultiplied};
-    QImage m_frame;  ///< what is repainted is drawn here (in two parts at once), then shown
+    QImage m_frame;  ///< what is repainted is drawn here, then shown
     QPainter m_canvasPainter{&m_canvasImage};
     platform::PainterDc m_canvasDc{&m_canvasPainter};
 };

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <map>
 
+#include "../db/dbtestutil.h"
 #include "app/mainlogic.h"
 #include "app/messages.h"
 #include "app/npostates.h"
@@ -11,9 +12,9 @@
 #include "app/tdm.h"
 #include "db/error.h"
 #include "db/paradoxfile.h"
+#include "db/paths.h"
 #include "db/session.h"
 #include "db/table.h"
-#include "../db/dbtestutil.h"
 
 using db::FieldType;
 using dbtest::TempDir;
@@ -267,7 +268,7 @@ TEST(FirstActivation, OneCircuitHidesTheGridAndSelectsIt) {
     EXPECT_EQ(dm.TblPKr.asString("KodKr"), "K2");
 }
 
-TEST(Rebuild, ATableInUseElsewhereIsNotTouched) {
+TEST(Rebuild, ATableInExclusiveUseElsewhereIsNotTouched) {
     Installation inst;
     platform::CollectingNoticeSink sink;
     app::MainLogic main(*inst.session, app::settingsPath(inst.programDir), sink);
@@ -276,7 +277,8 @@ TEST(Rebuild, ATableInUseElsewhereIsNotTouched) {
     main.FirstActivation(dm, view);
     sink.entries.clear();
 
-    db::Table holder(*inst.session, "skorna", "PstAllDist.DB");  // another user of the list
+    db::Table holder(*inst.session, "skorna", "PstAllDist.DB");  // another user of the list, exclusively
+    holder.setExclusive(true);
     holder.open();
     main.RebuildStationList(dm);
     EXPECT_EQ(sink.texts(), std::vector<std::string>{"Не могу обновить данные! Перезагрузите программу."});
@@ -287,6 +289,103 @@ TEST(Rebuild, ATableInUseElsewhereIsNotTouched) {
     main.RebuildStationList(dm);
     EXPECT_TRUE(sink.entries.size() == 1u);  // K2 has no PST.DB
     EXPECT_EQ(inst.rows("PstAllDist.DB", {"N"}).size(), 4u);
+}
+
+// An operator who may only read the installation: a rebuild says so once and changes nothing.
+TEST(Rebuild, AReadOnlyInstallationIsSaidSoAndKeepsItsLists) {
+    Installation inst;
+    platform::CollectingNoticeSink sink;
+    app::MainLogic main(*inst.session, app::settingsPath(inst.programDir), sink);
+    app::TDM dm(*inst.session, nullptr);
+    RecordingView view;
+    main.FirstActivation(dm, view);
+    sink.entries.clear();
+    const auto before = inst.rows("PstAllDist.DB", {"N", "KodKr", "NameSt"});
+    ASSERT_FALSE(before.empty());
+
+    const db::WritableCheck previous = db::setWritableCheck([](const std::string&) { return false; });
+    main.RebuildStationList(dm);
+    main.RebuildSubstationList(dm);
+    db::setWritableCheck(previous);
+    EXPECT_EQ(sink.texts(), (std::vector<std::string>{app::messages::kReadOnlyInstallation,
+                                                      app::messages::kReadOnlyInstallation}));
+    EXPECT_EQ(inst.rows("PstAllDist.DB", {"N", "KodKr", "NameSt"}), before);
+}
+
+// Settings that name no railway or district (keys missing or wrong) find no circuit; the start
+// then leaves the generated lists of every district as they are instead of emptying them.
+TEST(FirstActivation, MissingSettingsEmptyNoList) {
+    const char* const settings[] = {"[main]\r\n", "[other]\r\nNDor=300\r\nNDist=7\r\n",
+                                    "[main]\r\nNDor=300\r\nNDist=99\r\n"};
+    for (const char* text : settings) {
+        SCOPED_TRACE(text);
+        Installation inst;
+        {
+            platform::CollectingNoticeSink sink;
+            app::MainLogic main(*inst.session, app::settingsPath(inst.programDir), sink);
+            app::TDM dm(*inst.session, nullptr);
+            RecordingView view;
+            main.FirstActivation(dm, view);  // builds the lists from good settings
+        }
+        const auto stations = inst.rows("PstAllDist.DB", {"NDist", "KodKr", "NameSt"});
+        const auto substations = inst.rows("PodsAllDist.DB", {"NDist", "KodKr", "NamePods"});
+        ASSERT_FALSE(stations.empty());
+        std::ofstream(inst.programDir + "option.ini", std::ios::trunc) << text;
+        platform::CollectingNoticeSink sink;
+        app::MainLogic main(*inst.session, app::settingsPath(inst.programDir), sink);
+        app::TDM dm(*inst.session, nullptr);
+        RecordingView view;
+        main.FirstActivation(dm, view);
+        EXPECT_EQ(main.circuits.count(), 0);
+        EXPECT_EQ(inst.rows("PstAllDist.DB", {"NDist", "KodKr", "NameSt"}), stations);
+        EXPECT_EQ(inst.rows("PodsAllDist.DB", {"NDist", "KodKr", "NamePods"}), substations);
+    }
+}
+
+// An operator who may only read a shared installation views it fully without a message: the
+// circuits' aliases that cannot be saved serve the run from memory, and no lock file is made.
+TEST(FirstActivation, AReadOnlyInstallationIsViewedWithoutAMessage) {
+    namespace fs = std::filesystem;
+    Installation inst;
+    {
+        platform::CollectingNoticeSink sink;
+        app::MainLogic main(*inst.session, app::settingsPath(inst.programDir), sink);
+        app::TDM dm(*inst.session, nullptr);
+        RecordingView view;
+        main.FirstActivation(dm, view);
+    }
+    // The administrator's file names only the tables; the circuits' aliases come at each start.
+    std::ofstream(inst.dir / "session.ini", std::ios::trunc)
+        << "; shared installation\n[skorna]\nPath=data\n";
+    for (const auto& e : fs::recursive_directory_iterator(inst.dir.path()))
+        fs::permissions(e.path(), e.is_directory() ? fs::perms(0555) : fs::perms(0444));
+    fs::permissions(inst.dir.path(), fs::perms(0555));
+    const std::string result = dbtest::runAsOrdinaryUser([&]() -> std::string {
+        db::Session session(inst.dir / "session.ini");
+        platform::CollectingNoticeSink sink;
+        app::MainLogic main(session, app::settingsPath(inst.programDir), sink);
+        app::TDM dm(session, nullptr);
+        RecordingView view;
+        main.FirstActivation(dm, view);
+        if (!sink.entries.empty()) return "message: " + sink.entries.front().text;
+        if (main.circuits.count() != 2) return "circuits: " + std::to_string(main.circuits.count());
+        if (!session.hasAlias("skornaK2") || !session.unsaved())
+            return "the circuits' aliases are not in memory";
+        if (dm.TblPSTAll.recordCount() != 3)
+            return "station rows: " + std::to_string(dm.TblPSTAll.recordCount());
+        return {};
+    });
+    for (const auto& e : fs::recursive_directory_iterator(inst.dir.path()))
+        if (e.is_directory()) fs::permissions(e.path(), fs::perms(0755));
+    fs::permissions(inst.dir.path(), fs::perms(0755));
+    EXPECT_EQ(result, "");
+    int locks = 0;
+    for (const auto& e : fs::recursive_directory_iterator(inst.dir.path()))
+        locks += e.path().extension() == ".lock";
+    EXPECT_EQ(locks, 0);
+    std::ifstream in(inst.dir / "session.ini");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}),
+              "; shared installation\n[skorna]\nPath=data\n");
 }
 
 TEST(Rebuild, CircuitCodeWithAQuoteStaysOneCode) {

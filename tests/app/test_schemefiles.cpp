@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "app/schemefiles.h"
 
 using namespace app;
@@ -16,17 +18,43 @@ TEST(SchemeFiles, Naming) {
     EXPECT_EQ(p[p.size() - 11], 'p');
 }
 
-TEST(SchemeFiles, ScrollSetup) {
-    const ScrollSetup s = scrollSetup({-100, -50, 900, 400}, 20, 10, true);
-    EXPECT_EQ(s.min1, -100);
-    EXPECT_EQ(s.max1, 900);
-    EXPECT_EQ(s.pos1, 60);   // |20 - -100| / 2
-    EXPECT_EQ(s.pos2, 30);   // |-50 - 10| / 2
-    EXPECT_EQ(shiftFromScroll(s.pos1, -100), 20);
-    const ScrollSetup empty = scrollSetup({0, 0, 0, 0}, 0, 0, true);
-    EXPECT_EQ(empty.max1, 1);
-    EXPECT_EQ(empty.max2, 1);
-    EXPECT_EQ(scrollSetup({0, 0, 0, 0}, 0, 0, false).max1, 0);
+TEST(SchemeFiles, ScrollBarsSpanTheSchemeOnce) {
+    struct Case {
+        const char* what;
+        platform::Rect bounds;
+        int32_t shiftX, shiftY;
+        int32_t max1, pos1, max2, pos2;
+    };
+    const Case cases[] = {
+        {"around the origin", {-100, -50, 900, 400}, 20, 10, 500, 60, 225, 30},
+        {"away from the origin", {1000, 2000, 5000, 2600}, 1000, 2300, 2000, 0, 300, 150},
+        {"shift before the scheme", {1000, 2000, 5000, 2600}, 1, 1, 2000, 0, 300, 0},
+        {"shift past the scheme", {0, 0, 800, 600}, 5000, 9000, 400, 400, 300, 300},
+        {"empty scheme", {0, 0, 0, 0}, 0, 0, 0, 0, 0, 0},
+        {"widest scheme",
+         {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
+         0,
+         0,
+         INT32_MAX,
+         1073741824,
+         INT32_MAX,
+         1073741824},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScrollSetup s = scrollSetup(c.bounds, c.shiftX, c.shiftY);
+        EXPECT_EQ(s.min1, 0);
+        EXPECT_EQ(s.min2, 0);
+        EXPECT_EQ(s.max1, c.max1);
+        EXPECT_EQ(s.pos1, c.pos1);
+        EXPECT_EQ(s.max2, c.max2);
+        EXPECT_EQ(s.pos2, c.pos2);
+        // From end to end the view's edge travels the scheme, within one small change.
+        EXPECT_EQ(shiftFromScroll(s.min1, c.bounds.left), c.bounds.left);
+        EXPECT_LE(int64_t{c.bounds.right} - shiftFromScroll(s.max1, c.bounds.left), 1);
+        EXPECT_GE(int64_t{c.bounds.right} - shiftFromScroll(s.max1, c.bounds.left), 0);
+        EXPECT_LE(int64_t{c.bounds.bottom} - shiftFromScroll(s.max2, c.bounds.top), 1);
+    }
 }
 
 TEST(SchemeFiles, DetailWindowSize) {

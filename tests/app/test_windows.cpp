@@ -4,16 +4,22 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTranslator>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
+#include "app/appsetup.h"
+#include "app/elidedlabel.h"
 #include "app/frmadapt.h"
 #include "app/frmmain.h"
 #include "app/frmshema.h"
@@ -315,13 +321,31 @@ TEST_F(Windows, StationClicksOpenTheSectioningSchemeAtTheStationsZoomAndShift) {
     EXPECT_FALSE(program->DM->TblNPO.active());
     EXPECT_EQ(main().StationGrid->currentIndex().row(), 2);  // the list went back to its closing row
     // Scroll bars: the scheme spans (0,0)-(2000,1000) and more; positions count in steps of 2.
-    EXPECT_EQ(ks().ScrollBar1->minimum(), ks().savedBounds.left);
-    EXPECT_EQ(ks().ScrollBar1->value(), (100 - ks().savedBounds.left) / 2);
-    EXPECT_EQ(ks().ScrollBar2->value(), std::abs((ks().savedBounds.top - 50) / 2));
+    const platform::Rect bounds = ks().savedBounds;
+    EXPECT_EQ(ks().ScrollBar1->minimum(), 0);
+    EXPECT_EQ(ks().ScrollBar1->value(), (100 - bounds.left) / 2);
+    EXPECT_EQ(ks().ScrollBar2->value(), (50 - bounds.top) / 2);
     // Moving a bar moves the view: two units a step from the scheme's left edge.
     ks().ScrollBar1->setValue(60);
-    EXPECT_EQ(ks().SP->ShiftScreenX(), 120 + ks().savedBounds.left);
+    EXPECT_EQ(ks().SP->ShiftScreenX(), 120 + bounds.left);
     EXPECT_EQ(ks().SP->ShiftScreenY(), 50);
+    // Dragged to their ends, the bars bring the view's edges to the scheme's edges and no further.
+    const struct {
+        QScrollBar* bar;
+        int value;
+        std::function<int32_t()> shift;
+        int32_t expected;
+    } ends[] = {
+        {ks().ScrollBar1, ks().ScrollBar1->maximum(), [&] { return ks().SP->ShiftScreenX(); }, bounds.right},
+        {ks().ScrollBar1, ks().ScrollBar1->minimum(), [&] { return ks().SP->ShiftScreenX(); }, bounds.left},
+        {ks().ScrollBar2, ks().ScrollBar2->maximum(), [&] { return ks().SP->ShiftScreenY(); }, bounds.bottom},
+        {ks().ScrollBar2, ks().ScrollBar2->minimum(), [&] { return ks().SP->ShiftScreenY(); }, bounds.top},
+    };
+    for (const auto& e : ends) {
+        e.bar->setValue(e.value);
+        EXPECT_LE(std::abs(e.shift() - e.expected), 1) << e.value;
+    }
+    ks().ScrollBar1->setValue(60);
 
     // The second station of the same circuit only moves the view: the file is not read again.
     fs::remove(inst->dir + "veskK1/ssK1.shm");
@@ -526,7 +550,7 @@ TEST_F(Windows, AdaptationFixesTheDistrictForTheNextStart) {
 
     // A new circuit takes the current district's numbers.
     clickRow(adapt.DistrictGrid, "2");
-    db::Table& kr = program->DM->TblPKr;
+    db::Table& kr = adapt.tables().TblPKr;
     EXPECT_EQ(rows(adapt.AdaptCircuitGrid), QStringList{"K9"});
     const auto add = [&](int bar) {
         // The record bars are in the order railway, district, circuit: insert then delete.
@@ -559,6 +583,280 @@ TEST_F(Windows, AdaptationFixesTheDistrictForTheNextStart) {
     start();
     EXPECT_EQ(main().LblDist->text(), QStringLiteral("Стрийська дистанція"));
     EXPECT_EQ(rows(main().CircuitGrid), (QStringList{"Стрий", ""}));
+}
+
+TEST_F(Windows, AdaptationShowsARecordBarAboveEachGrid) {
+    start();
+    app::TFrmAdapt adapt(*program, &main());
+    adapt.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&adapt));
+    const auto buttons = adapt.findChildren<QToolButton*>();
+    for (app::TableGrid* grid : {adapt.RailwayGrid, adapt.DistrictGrid, adapt.AdaptCircuitGrid}) {
+        SCOPED_TRACE(grid->model().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString().toStdString());
+        const QRect gridRect(grid->mapTo(&adapt, QPoint(0, 0)), grid->size());
+        // Over the grid, inside its width: one insert and one delete button, each whole on screen
+        // and the first thing under the mouse at its centre.
+        std::map<QString, QToolButton*> bar;
+        for (QToolButton* b : buttons) {
+            const QRect r(b->mapTo(&adapt, QPoint(0, 0)), b->size());
+            if (r.left() >= gridRect.left() && r.right() <= gridRect.right() && r.bottom() < gridRect.top() &&
+                r.bottom() > gridRect.top() - 40)
+                bar[b->toolTip()] = b;
+        }
+        ASSERT_EQ(bar.size(), 2u);
+        ASSERT_TRUE(bar.count(QStringLiteral("Добавить")));
+        ASSERT_TRUE(bar.count(QStringLiteral("Удалить")));
+        for (const auto& [hint, b] : bar) {
+            SCOPED_TRACE(hint.toStdString());
+            EXPECT_TRUE(b->isVisible());
+            EXPECT_EQ(b->visibleRegion().boundingRect(), b->rect());
+            EXPECT_EQ(adapt.childAt(b->mapTo(&adapt, b->rect().center())), b);
+        }
+    }
+
+    // The railway bar adds a railway and deletes it again after the question.
+    db::Table& railways = adapt.tables().TblPDor;
+    QTest::keyClick(adapt.RailwayGrid, Qt::Key_Shift);  // any key lists every railway
+    ASSERT_EQ(rows(adapt.RailwayGrid), (QStringList{"Л", "П"}));
+    QToolButton* insert = nullptr;
+    QToolButton* remove = nullptr;
+    const QPoint gridAt = adapt.RailwayGrid->mapTo(&adapt, QPoint(0, 0));
+    for (QToolButton* b : buttons) {
+        const QPoint at = b->mapTo(&adapt, QPoint(0, 0)) - gridAt;
+        if (at.x() < 0 || at.x() > adapt.RailwayGrid->width() || at.y() > 0 || at.y() < -40) continue;
+        (b->toolTip() == QStringLiteral("Добавить") ? insert : remove) = b;
+    }
+    ASSERT_TRUE(insert && remove);
+    QTest::mouseClick(insert, Qt::LeftButton);
+    EXPECT_EQ(railways.recordCount(), 3);
+    EXPECT_EQ(adapt.RailwayGrid->model().rowCount(), 3);
+    sink.confirmAnswer = true;
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{app::messages::kConfirmDelete});
+    EXPECT_EQ(railways.recordCount(), 2);
+    EXPECT_EQ(rows(adapt.RailwayGrid), (QStringList{"Л", "П"}));
+}
+
+TEST_F(Windows, AdaptationLeavesTheMainWindowOnItsDistrictUntilTheNextStart) {
+    start();
+    clickRow(main().CircuitGrid, "Коло Старий");
+    const QString district = main().LblDist->text();
+    const QString circuit = main().LblKr->text();
+    const QStringList circuits = rows(main().CircuitGrid);
+    const QStringList stations = rows(main().StationGrid);
+    ASSERT_EQ(stations, (QStringList{"Старий Самбір", ""}));
+
+    // The administrator browses another district and another circuit, tries Escape, and leaves
+    // by the exit button.
+    bool driven = false;
+    QTimer::singleShot(0, [&] {
+        auto* adapt = qobject_cast<app::TFrmAdapt*>(QApplication::activeModalWidget());
+        if (!adapt) {
+            if (QWidget* other = QApplication::activeModalWidget()) other->close();
+            return;
+        }
+        driven = true;
+        EXPECT_EQ(rows(adapt->AdaptCircuitGrid), (QStringList{"K1", "K2", "K3"}));
+        EXPECT_EQ(adapt->AdaptCircuitGrid->currentIndex().row(), 1);  // where the main window stands
+        clickRow(adapt->AdaptCircuitGrid, "K3");
+        EXPECT_EQ(program->DM->TblPKr.asString("KodKr"), "K2");
+        QTest::keyClick(adapt->DistrictGrid, Qt::Key_F9);  // any key lists every district
+        clickRow(adapt->DistrictGrid, "2");
+        EXPECT_EQ(rows(adapt->AdaptCircuitGrid), QStringList{"K9"});
+        EXPECT_EQ(program->DM->TblPDist.asInteger("NDist"), 2);
+        QTest::keyClick(adapt->AdaptCircuitGrid, Qt::Key_Escape);
+        EXPECT_TRUE(adapt->isVisible());
+        adapt->SpeedButton1->click();
+    });
+    main().SpeedButton26Click();
+    ASSERT_TRUE(driven);
+
+    EXPECT_EQ(main().LblDist->text(), district);
+    EXPECT_EQ(main().LblKr->text(), circuit);
+    EXPECT_EQ(rows(main().CircuitGrid), circuits);
+    EXPECT_EQ(main().CircuitGrid->currentIndex().row(), 1);
+    EXPECT_EQ(rows(main().StationGrid), stations);
+    EXPECT_EQ(program->DM->TblPKr.asString("KodKr"), "K2");
+    EXPECT_EQ(program->DM->TblPDor.filter(), "N=1");
+    EXPECT_TRUE(sink.entries.empty()) << sink.texts().front();
+}
+
+TEST_F(Windows, CaptionsAreTheWindowsOwnTexts) {
+    app::setUpApplication("2.5.1");
+    EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Skorna"));
+    EXPECT_EQ(QCoreApplication::applicationVersion(), QStringLiteral("2.5.1"));
+    // A display name set by the program is appended by Qt to every caption; left unset, it
+    // only follows the application name.
+    QCoreApplication::setApplicationName(QStringLiteral("probe"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("probe"));
+    QCoreApplication::setApplicationName(QStringLiteral("Skorna"));
+
+    start();
+    clickRow(main().StationGrid, "Самбір");
+    app::TFrmAdapt adapt(*program, &main());
+    view::TPrintShemDlg print(&ks());
+    const std::pair<QWidget*, QString> cases[] = {
+        {&main(), QStringLiteral("Просмотр схем дистанции (версия: 2.5.1)")},
+        {&ks(), QStringLiteral("Схема секціювання ") + main().LblKr->text()},
+        {&adapt, QStringLiteral("Адаптація")},
+        {&print, QStringLiteral("Печать схемы")},
+    };
+    for (const auto& [window, caption] : cases) {
+        SCOPED_TRACE(caption.toStdString());
+        EXPECT_EQ(window->windowTitle(), caption);
+    }
+}
+
+TEST_F(Windows, EveryWindowFitsA1024By768Screen) {
+    start();
+    // Captions as long as the demo installation's, and longer.
+    const QString caption = QStringLiteral(
+        "Схеми зовнішнього електропостачання Коло Самбір — Старий Самбір — Хирів — Нижанковичі (остання дата "
+        "корегування 12.03.2024 14:22:11) Самбірська дистанція електропостачання Львівської залізниці");
+    main().LblDist->setText(caption);
+    main().LblVidSh->setText(caption);
+    ks().setTitle(caption);
+    pods().setTitle(caption);
+    app::TFrmAdapt adapt(*program, &main());
+    adapt.show();
+    view::TPrintShemDlg print(&ks());
+    const std::pair<QWidget*, const char*> windows[] = {
+        {&main(), "main"},      {&ks(), "sectioning"}, {&pods(), "substation"},
+        {&adapt, "adaptation"}, {&print, "print"},     {program->FrmDopSh.get(), "detail"},
+    };
+    for (const auto& [window, name] : windows) {
+        SCOPED_TRACE(name);
+        if (window->layout()) window->layout()->activate();
+        const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
+        EXPECT_LE(least.width(), 1024);
+        EXPECT_LE(least.height(), 768 - 40);  // a caption bar and a task bar take some
+        window->showNormal();
+        window->resize(1024, 728);
+        EXPECT_LE(window->width(), 1024);
+    }
+    // What does not fit ends in an ellipsis; the hint holds the whole caption.
+    for (app::ElidedLabel* label : {ks().LblPnl, pods().LblPnl, main().LblDist}) {
+        EXPECT_EQ(label->text(), caption);
+        EXPECT_EQ(label->toolTip(), caption);
+        EXPECT_TRUE(label->shownText().endsWith(QStringLiteral("…"))) << label->shownText().toStdString();
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->shownText()), label->contentsRect().width());
+    }
+    ks().setTitle(QStringLiteral("Коло"));
+    EXPECT_EQ(ks().LblPnl->shownText(), QStringLiteral("Коло"));
+}
+
+TEST_F(Windows, ZoomLabelsShowTheZoomInForce) {
+    start();
+    chooseKind(main().RB2);
+    clickRow(main().SwitchgearGrid, "РУ-10 кВ");
+    ASSERT_EQ(pods().SP->Zoom(), 120);
+    pods().SBM1Click();
+    EXPECT_EQ(pods().LabelM->text(), "130");
+    // Coming back to the window puts the view back at the request, and the label with it.
+    pods().FormActivate();
+    EXPECT_EQ(pods().SP->Zoom(), 120);
+    EXPECT_EQ(pods().LabelM->text(), "120");
+
+    // A station whose zoom is 0: the panel keeps the zoom it has, and the label shows that one.
+    chooseKind(main().RB1);
+    clickRow(main().StationGrid, "Самбір");
+    ASSERT_EQ(ks().SP->Zoom(), 150);
+    {
+        db::Table& st = program->DM->TblPSTAll;
+        ASSERT_TRUE(st.locate("NameSt", platform::utf8ToCp1251("Рудки")));
+        st.edit();
+        st.setInteger("MKS", 0);
+        st.post();
+        main().refreshGrids();
+    }
+    clickRow(main().StationGrid, "Рудки");
+    EXPECT_EQ(ks().SP->ShiftScreenX(), 300);
+    EXPECT_EQ(ks().SP->Zoom(), 150);
+    EXPECT_EQ(ks().LabelM->text(), "150");
+}
+
+TEST_F(Windows, SchemeOpenFailuresNameTheFileAndTheCause) {
+    const std::string k1 = inst->dir + "veskK1/";
+    std::ofstream(k1 + "saK1.shm", std::ios::binary) << "ACSTREAM broken";
+    start();
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        QRadioButton* kind;
+        const char* station;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"missing sectioning scheme", [&] { clickRow(main().CircuitGrid, "Коло Старий"); }, main().RB1,
+         "Старий Самбір", inst->dir + "veskK2/ssK2.shm"},
+        {"broken line scheme", [&] { clickRow(main().CircuitGrid, "Коло Самбір"); }, main().RB3, "Самбір",
+         k1 + "saK1.shm"},
+        {"missing equipment states", [&] { fs::remove(k1 + "NPO.DB"); }, main().RB1, "Самбір", k1 + "NPO.DB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        chooseKind(c.kind);
+        sink.entries.clear();
+        clickRow(main().StationGrid, c.station);
+        ASSERT_FALSE(sink.entries.empty());
+        const auto& notice = sink.entries.back();
+        EXPECT_EQ(notice.text, app::messages::kSchemeOpenError);
+        // The detail: the file being opened on its first line, then the cause, which names the
+        // file at fault when that is another one.
+        const auto lineEnd = notice.detail.find('\n');
+        ASSERT_NE(lineEnd, std::string::npos) << notice.detail;
+        EXPECT_EQ(notice.detail.rfind(inst->dir, 0), 0u) << notice.detail;
+        EXPECT_NE(notice.detail.find(c.file), std::string::npos) << notice.detail;
+        EXPECT_GT(notice.detail.size(), lineEnd + 1);
+        EXPECT_TRUE(ks().SP->isHidden());
+    }
+}
+
+TEST_F(Windows, AKindWhoseSchemeTheNextCircuitLacksStaysChosenWhileItsButtonHides) {
+    start();
+    chooseKind(main().RB4);
+    ASSERT_EQ(rows(main().SubstationGrid), QStringList{"ЕЧЕ-12 Самбір"});
+    // The second circuit has no external-supply scheme: its button hides, and the kind, its
+    // heading and the substation list stay as they were until another kind is chosen.
+    clickRow(main().CircuitGrid, "Коло Старий");
+    EXPECT_TRUE(main().RB4->isHidden());
+    EXPECT_TRUE(main().RB4->isChecked());
+    EXPECT_EQ(program->ViewKind, 4);
+    EXPECT_EQ(main().LblVidSh->text(), main().RB4->text());
+    EXPECT_FALSE(main().SubstationGrid->isHidden());
+    EXPECT_TRUE(main().StationGrid->isHidden());
+    // Back on the first circuit the button shows again, still chosen.
+    clickRow(main().CircuitGrid, "Коло Самбір");
+    EXPECT_FALSE(main().RB4->isHidden());
+    EXPECT_TRUE(main().RB4->isChecked());
+    EXPECT_EQ(rows(main().SubstationGrid), QStringList{"ЕЧЕ-12 Самбір"});
+}
+
+TEST(QtTranslations, QtsOwnButtonsSpeakTheSystemsLanguage) {
+    struct Case {
+        QLocale locale;
+        const char* yes;  // null: Qt ships no translation, its texts stay English
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::Ukrainian, QLocale::Ukraine), "Т&ак"},
+        {QLocale(QLocale::Russian, QLocale::Russia), "&Да"},
+        {QLocale(QLocale::Zulu, QLocale::SouthAfrica), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        QTranslator* translator = app::installQtTranslations(c.locale);
+        QMessageBox box(QMessageBox::Question, {}, {}, QMessageBox::Yes | QMessageBox::No);
+        if (c.yes) {
+            ASSERT_NE(translator, nullptr) << "Qt's translations are needed (package qt6-translations-l10n)";
+            EXPECT_EQ(box.button(QMessageBox::Yes)->text(), QString::fromUtf8(c.yes));
+        } else {
+            EXPECT_EQ(translator, nullptr);
+            EXPECT_EQ(box.button(QMessageBox::Yes)->text(), QStringLiteral("&Yes"));
+        }
+        if (translator) QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
 }
 
 TEST(SingleInstance, ASecondHolderIsRefusedUntilTheFirstEnds) {

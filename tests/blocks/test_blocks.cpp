@@ -4,6 +4,7 @@
 
 #include "blocks/equipmentstate.h"
 #include "platform/notice.h"
+#include "platform/recordingdc.h"
 #include "support/fixtures.h"
 
 using namespace blocks;
@@ -174,6 +175,60 @@ TEST_F(Blocks, HighlightConnectedMarksBlockEnds) {
     EXPECT_TRUE(list.Items[1]->HasFlag(scheme::sfHighlighted | scheme::sfEnd1 | scheme::sfEnd2));
     EXPECT_TRUE(list.Items[2]->HasFlag(scheme::sfHighlighted));
     EXPECT_FALSE(list.Items[3]->HasFlag(scheme::sfHighlighted));
+}
+
+TEST_F(Blocks, ReferenceBlockKeepsItsKindColourForTheWalk) {
+    // A reference block takes the colour of its kind when it is first drawn and keeps it: a
+    // later draw leaves it, and the connectivity walk then follows conductors of that colour.
+    struct Case {
+        char kind;
+        platform::ColorRef colour;
+    };
+    const Case cases[] = {
+        {'P', 0xFFFF00}, {'Q', 0x00FFFF}, {'S', 0xFF0000}, {'Z', 0xFF0000}, {'V', 0x000000}};
+    platform::RecordingDc dc;
+    scheme::DC().CurDC = &dc;
+    scheme::DC().ViewRect = {-1000, -1000, 1000, 1000};
+    for (const bool indexed : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(1, c.kind) + (indexed ? " indexed" : " plain"));
+            scheme::TShemList list;
+            list.Items.push_back(fixtures::line({0, 0}, {100, 0}, c.colour));
+            auto ref = fixtures::block<TBlockRef>(1, {100, 0}, 0x123456);
+            ref->RefKind = c.kind;
+            ref->CalcBounds();
+            auto* block = ref.get();
+            list.Items.push_back(std::move(ref));
+            list.Items.push_back(fixtures::line({120, 0}, {200, 0}, c.colour));
+            // Enough unrelated conductors far away for the list to walk through its index.
+            if (indexed)
+                for (int32_t i = 0; i < 80; ++i)
+                    list.Items.push_back(
+                        fixtures::line({5000 + 30 * i, 5000}, {5020 + 30 * i, 5000}, c.colour));
+
+            list.HighlightConnected(*list.Items[0]);
+            EXPECT_FALSE(list.Items[2]->HasFlag(scheme::sfHighlighted)) << "not drawn yet: its own colour";
+            Rect unused;
+            list.SetFlagAll(scheme::sfHighlighted | scheme::sfEnd1 | scheme::sfEnd2, false, unused);
+
+            block->Paint();
+            EXPECT_EQ(block->Color, c.colour);
+            block->Paint();
+            EXPECT_EQ(block->Color, c.colour) << "kept after the first draw";
+            list.HighlightConnected(*list.Items[0]);
+            EXPECT_TRUE(block->HasFlag(scheme::sfHighlighted | scheme::sfEnd1 | scheme::sfEnd2));
+            EXPECT_TRUE(list.Items[2]->HasFlag(scheme::sfHighlighted));
+            if (indexed) {
+                EXPECT_FALSE(list.Items[3]->HasFlag(scheme::sfHighlighted));
+            }
+        }
+    }
+    // An unknown kind keeps the block's own colour.
+    auto other = fixtures::block<TBlockRef>(1, {100, 0}, 0x123456);
+    other->RefKind = 'X';
+    other->CalcBounds();
+    other->Paint();
+    EXPECT_EQ(other->Color, 0x123456u);
 }
 
 TEST_F(Blocks, KindsKeepEveryStoredField) {

@@ -356,6 +356,40 @@ TEST_F(Cli, CheckFindsEveryPlantedProblem) {
     EXPECT_TRUE(r.err.contains("problem(s) found")) << r.err.toStdString();
 }
 
+// A copy of an installation reads and changes its own tables: the demo's session.ini names them
+// relative to itself, check says when an alias still leads to another installation, and neither
+// check nor reading a table leaves lock files behind.
+TEST_F(Cli, CopiedInstallationsUseTheirOwnTablesAndReadingLeavesNoLocks) {
+    namespace fs = std::filesystem;
+    const fs::path original = dir.path() / "original", copy = dir.path() / "copy";
+    ASSERT_EQ(runCli({"demo", QString::fromStdString(original.string())}).status, 0);
+    const auto text = fixtures::readBytes((original / "session.ini").string());
+    EXPECT_NE(std::string(text.begin(), text.end()).find("Path=data\n"), std::string::npos);
+    fs::copy(original, copy, fs::copy_options::recursive);
+
+    const auto lockFiles = [&] {
+        int n = 0;
+        for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+            if (e.path().extension() == ".lock") ++n;
+        return n;
+    };
+    const QString copyDir = QString::fromStdString(copy.string());
+    CliRun r = runCli({"check", copyDir});
+    EXPECT_EQ(r.status, 0) << r.out.toStdString();
+    r = runCli({"table", copyDir + "/data/PKr.DB"});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(lockFiles(), 0);
+
+    // A copy made the old way: its alias names the original's tables by their absolute path.
+    const std::string absolute = "[skorna]\nPath=" + (original / "data").string() + "\nDriver=Paradox\n";
+    fixtures::writeBytes((copy / "session.ini").string(),
+                         std::vector<uint8_t>(absolute.begin(), absolute.end()));
+    r = runCli({"check", copyDir});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(QString::fromUtf8(r.out).contains(QStringLiteral("points outside the installation")))
+        << r.out.toStdString();
+}
+
 TEST_F(Cli, CommandLineConventions) {
     const QString scheme = QString::fromStdString(writeScheme());
     const QString d = QString::fromStdString(dir.path().string());

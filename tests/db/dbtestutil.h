@@ -2,6 +2,7 @@
 // Scratch directories and small tables for the table-engine tests.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,5 +31,13 @@ struct ScratchSession {
     explicit ScratchSession(const TempDir& dir);
     db::Session session;
 };
+
+/// Runs `body` in a child process and returns what it returns ("" for success), or a text
+/// saying how the child ended otherwise. Checks of other processes and other users go here.
+std::string runInChild(const std::function<std::string()>& body);
+
+/// Like runInChild, as an ordinary user: nobody (uid and gid 65534, no other groups) when the
+/// tests run as root, otherwise the user running them. Files the body needs must be open to it.
+std::string runAsOrdinaryUser(const std::function<std::string()>& body);
 
 }  // namespace dbtest

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@ extern "C" {
 #include <paradox.h>
 }
 
+namespace fs = std::filesystem;
 using db::DbError;
 using db::FieldType;
 using db::Table;
@@ -201,7 +203,7 @@ TEST(TableWrite, RejectsValuesThatDoNotFit) {
     EXPECT_TRUE(t.isEmpty());
 }
 
-TEST(TableWrite, EmptyTableNeedsClosedAndUnusedTable) {
+TEST(TableWrite, EmptyTableNeedsAClosedTable) {
     TempDir dir;
     ScratchSession s(dir);
     Table::createTable(s.session, "data", "T.DB", kStationFields);
@@ -210,54 +212,182 @@ TEST(TableWrite, EmptyTableNeedsClosedAndUnusedTable) {
     addStation(writer, "A", "one", 1, 1);
     EXPECT_THROW(writer.emptyTable(), DbError);  // open
 
+    // A reader elsewhere does not stop it: it sees the empty table at its next look.
     Table other(s.session, "data", "T.DB");
     other.setExclusive(true);
-    EXPECT_THROW(other.emptyTable(), DbError);  // another handle has it open
-    writer.close();
     other.emptyTable();
     other.setExclusive(false);
-    other.open();
-    EXPECT_TRUE(other.isEmpty());
+    EXPECT_TRUE(writer.isEmpty());
     EXPECT_EQ(readWithPxlib(dir / "T.DB").numRecords, 0);
 }
 
-TEST(TableLock, ExclusiveUseHoldsAcrossHandlesAndProcesses) {
+// A second operator must be able to read what the first wrote: new tables (and their index
+// files) get the permissions the umask leaves, rewritten ones keep theirs.
+TEST(TableWrite, NewTablesFollowTheUmaskAndRewrittenOnesKeepTheirMode) {
+    const struct {
+        mode_t umask;
+        fs::perms created;
+    } cases[] = {{022, fs::perms(0644)}, {002, fs::perms(0664)}, {077, fs::perms(0600)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "umask " << std::oct << c.umask);
+        TempDir dir;
+        ScratchSession s(dir);
+        const mode_t old = ::umask(c.umask);
+        Table::createTable(s.session, "data", "K.DB",
+                           {{"Num", FieldType::Short}, {"Name", FieldType::Alpha, 10}}, 1251, 1);
+        ::umask(old);
+        EXPECT_EQ(fs::status(dir / "K.DB").permissions() & fs::perms::all, c.created);
+        EXPECT_EQ(fs::status(dir / "K.PX").permissions() & fs::perms::all, c.created);
+        fs::permissions(dir / "K.DB", fs::perms(0640));
+        Table t(s.session, "data", "K.DB");
+        t.open();
+        t.append();
+        t.setInteger("Num", 1);
+        t.post();
+        EXPECT_EQ(fs::status(dir / "K.DB").permissions() & fs::perms::all, fs::perms(0640));
+    }
+}
+
+namespace {
+
+std::vector<std::string> lockFiles(const TempDir& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        if (e.path().extension() == ".lock") out.push_back(e.path().filename().string());
+    return out;
+}
+
+}  // namespace
+
+TEST(TableLock, ExclusiveUseKeepsOtherExclusiveUsersOutAcrossHandlesAndProcesses) {
     TempDir dir;
     ScratchSession s(dir);
     Table::createTable(s.session, "data", "T.DB", kStationFields);
     Table excl(s.session, "data", "T.DB");
     excl.setExclusive(true);
     excl.open();
-    Table shared(s.session, "data", "T.DB");
-    EXPECT_THROW(shared.open(), DbError);
+    addStation(excl, "A", "one", 1, 1);  // its own writes go through the lock it holds
+
+    Table second(s.session, "data", "T.DB");
+    second.setExclusive(true);
+    EXPECT_THROW(second.open(), DbError);
+    EXPECT_THROW(second.emptyTable(), DbError);
 
     // Another process of ours sees the same lock.
-    const pid_t child = fork();
-    if (child == 0) {
-        int code = 0;
+    const std::string result = dbtest::runInChild([&dir] {
+        db::Session other(dir / "session.ini");
+        other.addStandardAlias("d", dir.str(), "Paradox");
+        Table t(other, "d", "T.DB");
+        t.setExclusive(true);
         try {
-            db::Session other(dir / "session.ini");
-            other.addStandardAlias("d", dir.str(), "Paradox");
-            Table t(other, "d", "T.DB");
             t.open();
-            code = 1;  // opened although the table is in exclusive use
+            return std::string("opened for exclusive use although another process has it");
         } catch (const DbError&) {
-            code = 0;
         }
-        _exit(code);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        Table reader(other, "d", "T.DB");
+        reader.open();  // reading needs no lock
+        return reader.recordCount() == 1 ? std::string() : std::string("the reader saw no record");
+    });
+    EXPECT_EQ(result, "");
 
+    Table reader(s.session, "data", "T.DB");
+    reader.open();
+    EXPECT_EQ(reader.recordCount(), 1);
     excl.close();
-    shared.open();
-    Table second(s.session, "data", "T.DB");
-    second.open();  // shared use by two handles
+    second.open();  // free again
     second.close();
+    EXPECT_EQ(lockFiles(dir), std::vector<std::string>{});
+}
+
+TEST(TableLock, ReadingLeavesNoLockFileAndWritingRemovesItsOwn) {
+    TempDir dir;
+    ScratchSession s(dir);
+    Table::createTable(s.session, "data", "T.DB", kStationFields);
+    EXPECT_EQ(lockFiles(dir), std::vector<std::string>{}) << "after creating";
+    Table t(s.session, "data", "T.DB");
+    t.open();
+    t.setFilter("NKr=1");
+    t.first();
+    EXPECT_EQ(lockFiles(dir), std::vector<std::string>{}) << "while reading";
+    addStation(t, "A", "one", 1, 1);
+    t.edit();
+    t.setText("NameSt", "two");
+    t.post();
+    t.remove();
+    EXPECT_EQ(lockFiles(dir), std::vector<std::string>{}) << "after writing";
+    t.close();
+    Table excl(s.session, "data", "T.DB");
+    excl.setExclusive(true);
+    excl.open();
+    EXPECT_EQ(lockFiles(dir), std::vector<std::string>{"T.DB.lock"}) << "in exclusive use";
     excl.close();
-    EXPECT_THROW(excl.open(), DbError);  // now the other way round
+    EXPECT_EQ(lockFiles(dir), std::vector<std::string>{}) << "after exclusive use";
+}
+
+// What an ordinary user (nobody when the tests run as root) can do with tables that are not
+// theirs: a lock file left by someone else never stands in the way, and a folder they may only
+// read is viewed in full, while a change is refused as such and changes nothing.
+TEST(TableLock, AnotherUsersLockFileAndReadOnlyFolders) {
+    struct Case {
+        const char* name;
+        fs::perms folder;
+        bool strangersLock;  // a lock file of another user, readable only, lies beside the table
+        bool mayWrite;
+    };
+    const Case cases[] = {
+        {"writable folder, foreign lock file", fs::perms(0777), true, true},
+        {"read-only folder", fs::perms(0555), false, false},
+        {"read-only folder, foreign lock file", fs::perms(0555), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        {
+            ScratchSession s(dir);
+            Table::createTable(s.session, "data", "T.DB", kStationFields);
+            Table t(s.session, "data", "T.DB");
+            t.open();
+            addStation(t, "A", "one", 1, 1);
+        }
+        fs::permissions(dir / "T.DB", fs::perms(0666));
+        if (c.strangersLock) {
+            std::ofstream(dir / "T.DB.lock") << "";
+            fs::permissions(dir / "T.DB.lock", fs::perms(0444));
+        }
+        fs::permissions(dir.path(), c.folder);
+        const std::string result = dbtest::runAsOrdinaryUser([&dir, &c]() -> std::string {
+            db::Session session(dir / "session.ini");
+            session.addStandardAlias("data", dir.str(), "Paradox");
+            Table t(session, "data", "T.DB");
+            t.open();
+            if (t.recordCount() != 1 || t.asString("KodKr") != "A") return "the table does not read";
+            try {
+                addStation(t, "B", "two", 2, 2);
+                if (!c.mayWrite) return "a record was added in a read-only folder";
+            } catch (const DbError& e) {
+                if (c.mayWrite) return std::string("adding failed: ") + e.what();
+                if (!e.readOnly() || std::string(e.what()).find(dir.str()) == std::string::npos)
+                    return std::string("the refusal does not say read-only and name the folder: ") + e.what();
+                t.cancel();
+            }
+            t.close();
+            Table excl(session, "data", "T.DB");
+            excl.setExclusive(true);
+            try {
+                excl.emptyTable();
+                if (!c.mayWrite) return "emptied in a read-only folder";
+            } catch (const DbError& e) {
+                if (c.mayWrite) return std::string("emptying failed: ") + e.what();
+                if (!e.readOnly()) return std::string("the refusal does not say read-only: ") + e.what();
+            }
+            return {};
+        });
+        EXPECT_EQ(result, "");
+        fs::permissions(dir.path(), fs::perms(0700));
+        const RawView v = readWithPxlib(dir / "T.DB");
+        EXPECT_EQ(v.numRecords, c.mayWrite ? 0 : 1);
+        EXPECT_EQ(fs::exists(dir / "T.DB.lock"), c.strangersLock && !c.mayWrite);
+    }
 }
 
 TEST(TableRead, ChangesByAnotherHandleAreSeen) {
@@ -352,8 +482,9 @@ TEST(TableErrors, NameTheTableAndTheProblem) {
     }
 }
 
-TEST(TableErrors, DamagedBytesNeverCrash) {
-    // Every single-byte change of a small table either reads or fails with an error.
+TEST(TableErrors, DamagedBytesReadOrFailWithTheTablesError) {
+    // Every single-byte change of a small table either reads every row or fails with an error
+    // that names the table, leaving it closed.
     TempDir dir;
     ScratchSession s(dir);
     std::string good;
@@ -363,19 +494,33 @@ TEST(TableErrors, DamagedBytesNeverCrash) {
     }
     const std::size_t positions[] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 0x0C, 0x0E, 0x10, 0x21, 0x39, 0x78, 0x79, 0x7b,
                                      0x800, 0x801, 0x802, 0x804, 0x805, 0xC00, 0x1000, 0x1001, 0x1004};
+    int read = 0, failed = 0;
     for (std::size_t pos : positions) {
         for (unsigned char value : {0x00, 0x01, 0x7f, 0xff}) {
+            SCOPED_TRACE("byte " + std::to_string(pos) + " = " + std::to_string(value));
             std::string bytes = good;
             bytes[pos] = static_cast<char>(value);
             std::ofstream(dir / "X.DB", std::ios::binary) << bytes;
             Table t(s.session, "data", "X.DB");
+            bool opened = false;
             try {
                 t.open();
+                opened = true;
                 for (t.first(); !t.eof(); t.next()) (void)t.asString(0);
-            } catch (const DbError&) {
+                EXPECT_TRUE(t.active());
+                ++read;
+            } catch (const DbError& e) {
+                EXPECT_NE(std::string(e.what()).find("X.DB"), std::string::npos) << e.what();
+                if (!opened) {
+                    EXPECT_FALSE(t.active());
+                }
+                ++failed;
             }
         }
     }
+    // Both outcomes occur: some bytes do not matter, others are refused.
+    EXPECT_GT(read, 0);
+    EXPECT_GT(failed, 0);
 }
 
 TEST(TablePassword, ProtectedTableNeedsThePassword) {

@@ -192,17 +192,10 @@ TEST_F(Objects, CurvePointsAreTheExtendedSumsRounded) {
         TShemBern c;
         c.ControlPoints = cps;
         c.CalcBounds();
-        // Also four samples at a time and two at a time, whichever CalcBounds took here.
-        std::array<Point, TShemBern::kCurvePoints> wide{}, narrow{};
-        SampleCurve(cps.data(), static_cast<int>(cps.size()), wide.data(), true);
-        SampleCurve(cps.data(), static_cast<int>(cps.size()), narrow.data(), false);
         for (int i = 0; i < TShemBern::kCurvePoints; ++i) {
             const Point want = literal(cps, i);
             const auto at = static_cast<size_t>(i);
             ASSERT_EQ(c.CurvePoints[at], want) << "curve of " << cps.size() << " points, sample " << i;
-            ASSERT_EQ(wide[at], want) << "four at a time: curve of " << cps.size() << " points, sample " << i;
-            ASSERT_EQ(narrow[at], want)
-                << "two at a time: curve of " << cps.size() << " points, sample " << i;
             if (cps.size() == 2 && i == 25 && (cps[0].X + cps[1].X) % 2 != 0) ++halves;
         }
     }

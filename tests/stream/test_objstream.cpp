@@ -2,12 +2,11 @@
 
 #include <cmath>
 #include <cstring>
-#include <ctime>
 #include <functional>
 #include <thread>
 
-#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "scheme/document.h"
 #include "support/fixtures.h"
@@ -334,13 +333,11 @@ TEST_F(ObjStream, FilesAreReadWholeWhateverTheirSizeSays) {
     r.Close();
 }
 
-// Of a large file only the head and the class table are read at opening; the middle comes later,
-// read by another thread while this one reads the first objects, or by this one where it gets
-// there first. Every way gives the objects a whole read gives, and a file cut short after opening
-// gives a read error where the bytes end, never bytes that are not there.
-TEST_F(ObjStream, LargeFilesReadTheirMiddleLateAndGiveTheSameObjects) {
+// A file is read whole at opening: what happens to it afterwards (cut short, written over with
+// another version) changes nothing of what the stream gives.
+TEST_F(ObjStream, FileChangedAfterOpeningGivesTheObjectsOfOpening) {
     const fixtures::TempDir dir;
-    constexpr int kParts = 20000;  // about 700 KB: ten times the head read at once
+    constexpr int kParts = 20000;  // about 700 KB
     stream::TacObjStream w;
     w.OpenWrite();
     for (int i = 0; i < kParts; ++i) {
@@ -349,25 +346,15 @@ TEST_F(ObjStream, LargeFilesReadTheirMiddleLateAndGiveTheSameObjects) {
     }
     w.Close();
     const std::vector<uint8_t> bytes = w.bytes();
-    ASSERT_GT(bytes.size(), size_t{600000});
-
-    enum class Ahead { None, HereFirst, Beside };
     struct Case {
         const char* what;
-        Ahead ahead;
         size_t cutTo;    // the file's size after opening, 0: left whole
-        bool rewritten;  // written to after opening, its size kept
+        bool rewritten;  // written over after opening, its size kept
     };
-    const Case cases[] = {
-        {"read where needed", Ahead::None, 0, false},
-        {"read ahead here first", Ahead::HereFirst, 0, false},
-        {"read ahead on another thread", Ahead::Beside, 0, false},
-        {"cut short, read where needed", Ahead::None, 300000, false},
-        {"cut short, read ahead on another thread", Ahead::Beside, 300000, false},
-        {"cut within the head", Ahead::Beside, 1000, false},
-        {"rewritten, read where needed", Ahead::None, 0, true},
-        {"rewritten, read ahead on another thread", Ahead::Beside, 0, true},
-    };
+    const Case cases[] = {{"left whole", 0, false},
+                          {"cut short", 300000, false},
+                          {"cut within the head", 1000, false},
+                          {"rewritten", 0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fixtures::writeBytes(dir.file("large.bin"), bytes);
@@ -378,41 +365,14 @@ TEST_F(ObjStream, LargeFilesReadTheirMiddleLateAndGiveTheSameObjects) {
             ASSERT_EQ(::truncate(dir.file("large.bin").c_str(), static_cast<off_t>(c.cutTo)), 0);
         }
         if (c.rewritten) {
-            // Another version of the same size (its time set apart, as clocks may not have moved).
             std::vector<uint8_t> other = bytes;
             std::fill(other.begin() + 100000, other.begin() + 200000, uint8_t{0x55});
             fixtures::writeBytes(dir.file("large.bin"), other);
-            const timespec later[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 100, 0}};
-            ASSERT_EQ(::utimensat(AT_FDCWD, dir.file("large.bin").c_str(), later, 0), 0);
         }
-        if (c.ahead == Ahead::HereFirst) r.readAhead();
-        std::thread beside;
-        if (c.ahead == Ahead::Beside) beside = std::thread([&r] { r.readAhead(); });
-        int read = 0;
-        std::string error;
-        try {
-            for (; read < kParts; ++read) {
-                const auto part = r.ReadObjectAs<scheme::TPart>();
-                ASSERT_EQ(part->Number, read);
-                ASSERT_EQ(part->Name, "part number " + std::to_string(read) + " of the large file");
-            }
-        } catch (const stream::EReadError& e) {
-            error = e.what();
-        } catch (const stream::EFileError& e) {
-            error = e.what();
-        }
-        if (beside.joinable()) beside.join();
-        if (c.rewritten) {
-            // Nothing of the other version is read: the objects of the head, then the error.
-            EXPECT_EQ(error, "Cannot read file \"" + dir.file("large.bin") + "\"");
-            EXPECT_LT(static_cast<size_t>(read) * 30, size_t{64 * 1024});
-        } else if (c.cutTo) {
-            EXPECT_FALSE(error.empty());
-            EXPECT_LT(static_cast<size_t>(read) * 30, std::max<size_t>(c.cutTo, 64 * 1024))
-                << "objects past the cut";
-        } else {
-            EXPECT_EQ(error, "");
-            EXPECT_EQ(read, kParts);
+        for (int i = 0; i < kParts; ++i) {
+            const auto part = r.ReadObjectAs<scheme::TPart>();
+            ASSERT_EQ(part->Number, i);
+            ASSERT_EQ(part->Name, "part number " + std::to_string(i) + " of the large file");
         }
         r.Close();
     }

@@ -5,9 +5,7 @@
 
 #include <QImage>
 #include <QPainter>
-#include <optional>
 #include <random>
-#include <thread>
 
 #include "bench/generator.h"
 #include "blocks/block.h"
@@ -241,9 +239,10 @@ TEST_P(Index, StripRepaintDrawsWhatAWholeRepaintDraws) {
     }
 }
 
-TEST_P(Index, PictureInTwoPartsEqualsOnePainting) {
-    // A whole repaint draws the upper and lower part on two threads; hatches, dashes, texts and
-    // turned texts must come out exactly where one painting puts them, also at odd sizes.
+TEST_P(Index, PanelRepaintEqualsOnePainting) {
+    // What the panel does for a repaint (a picture kept between repaints, then shown) puts
+    // hatches, dashes, texts and turned texts exactly where one painting puts them, also at odd
+    // sizes.
     const schemegen::View fit = schemegen::fitExtent(gen.extent, 640, 480);
     struct Case {
         uint16_t zoom;
@@ -264,7 +263,7 @@ TEST_P(Index, PictureInTwoPartsEqualsOnePainting) {
             indexed.Paint(oneDc);
         }
         QImage frame;
-        for (int round = 0; round < 2; ++round) {  // the second with warm caches on both threads
+        for (int round = 0; round < 2; ++round) {  // the second with warm caches
             QImage two(c.w, c.h, QImage::Format_ARGB32_Premultiplied);
             two.fill(Qt::black);
             {
@@ -277,237 +276,39 @@ TEST_P(Index, PictureInTwoPartsEqualsOnePainting) {
     EXPECT_EQ(scheme::DC().CurDC, &dc) << "the context is left as it was";
 }
 
-// Large lists get their bounds worked out and their index built on a second thread while they load.
-// What comes of it must be the index a finished list gets and the bounds and messages of a load on
-// one thread, and a list that fails to load must fail as it does on one thread.
-TEST_P(Index, IndexBuiltWhileLoadingIsTheIndexBuiltAfter) {
-    indexed.PrepareDraw(dc);  // its fragments and font, as while it loaded
-    dc.selectFont(scheme::DC().SchemeFont);   // block texts measure in it
-    platform::Mapping zoomed = dc.mapping();  // and texts through the mapping of the last paint
-    zoomed.windowExtX = zoomed.windowExtY = 100;
-    zoomed.viewportExtX = zoomed.viewportExtY = 250;
-    dc.setMapping(zoomed);
-    int runs = 0;
-    const scheme::TShemList::RunBeside twoThreads = [&runs](const std::function<void()>& beside,
-                                                            const std::function<void()>& own) {
-        ++runs;
-        std::thread helper(beside);
-        own();
-        helper.join();
-    };
-    std::unique_ptr<TShemList> list;
-    {
-        scheme::TShemFileObjStream s(gen.schemePath, "");
-        s.OpenRead();
-        const scheme::TShemList::LoadHelperScope helper(twoThreads);
-        list = s.ReadObjectAs<TShemList>();
-    }
-    ASSERT_EQ(runs, 1);
-    const scheme::SpatialIndex* loaded = list->currentIndex();
-    ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(list->index(), loaded) << "the index from loading is taken as it is";
-    scheme::SpatialIndex after(list->Items);
-    ASSERT_EQ(loaded->size(), after.size());
-    for (size_t i = 0; i < after.size(); ++i) {
-        const scheme::ObjectExtent& a = loaded->extent(i);
-        const scheme::ObjectExtent& b = after.extent(i);
-        ASSERT_TRUE(a.known == b.known && a.inkChars == b.inkChars && a.view == b.view && a.hit == b.hit &&
-                    a.ink == b.ink && a.link == b.link)
-            << "object " << i;
-    }
-    std::mt19937 rng(3);
-    std::uniform_int_distribution<int32_t> x(gen.extent.left - 50, gen.extent.right + 50);
-    std::uniform_int_distribution<int32_t> y(gen.extent.top - 50, gen.extent.bottom + 50);
-    std::uniform_int_distribution<int32_t> size(0, (gen.extent.right - gen.extent.left) / 4);
-    auto* mutableLoaded = list->index();
-    std::vector<uint32_t> got, want;
-    for (int k = 0; k < 300; ++k) {
-        const Point p{x(rng), y(rng)};
-        mutableLoaded->hitCandidates(p, got);
-        after.hitCandidates(p, want);
-        ASSERT_EQ(got, want);
-        const Rect view{p.x, p.y, p.x + size(rng), p.y + size(rng)};
-        mutableLoaded->visibleIn(view, got);
-        after.visibleIn(view, want);
-        ASSERT_EQ(got, want);
-        mutableLoaded->linkCandidates(loaded->extent(static_cast<size_t>(k) * 13 % after.size()), got);
-        after.linkCandidates(after.extent(static_cast<size_t>(k) * 13 % after.size()), want);
-        ASSERT_EQ(got, want);
-    }
-
-    // The bounds the helper worked out (texts measured on its own context) are those of a load
-    // on one thread.
-    const auto plainly = [&](const std::vector<uint8_t>* bytes) {
-        if (bytes) {
-            stream::TacObjStream r;
-            r.setBytes(*bytes);
-            r.OpenRead();
-            return r.ReadObjectAs<TShemList>();
+TEST_P(Index, LoadingAnotherListLeavesThisIndexValid) {
+    // Objects made by loading are in no other list: the index built for this one stays in use
+    // (a rebuild on the next click would cost as much as a whole load).
+    indexed.PrepareDraw(dc);
+    const scheme::SpatialIndex* built = indexed.Objects.index();
+    ASSERT_NE(built, nullptr);
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "a whole scheme" : "a list");
+        if (whole) {
+            plain.SetOpened(false);
+            plain.SetOpened(true);
+            ASSERT_EQ(plain.Objects.count(), 4000);
+        } else {
+            scheme::TShemFileObjStream s(gen.schemePath, "");
+            s.OpenRead();
+            const auto other = s.ReadObjectAs<TShemList>();
+            ASSERT_EQ(other->count(), 4000);
         }
-        scheme::TShemFileObjStream r(gen.schemePath, "");
-        r.OpenRead();
-        return r.ReadObjectAs<TShemList>();
-    };
-    const auto sameBounds = [](const TShemList& a, const TShemList& b) {
-        ASSERT_EQ(a.Items.size(), b.Items.size());
-        const scheme::SpatialIndex ea(a.Items);
-        const scheme::SpatialIndex eb(b.Items);
-        for (size_t i = 0; i < a.Items.size(); ++i) {
-            ASSERT_EQ(a.Items[i]->rect(), b.Items[i]->rect()) << "object " << i;
-            const scheme::ObjectExtent& p = ea.extent(i);
-            const scheme::ObjectExtent& q = eb.extent(i);
-            ASSERT_TRUE(p.known == q.known && p.view == q.view && p.hit == q.hit && p.ink == q.ink &&
-                        p.link == q.link)
-                << "object " << i;
-        }
-    };
-    sameBounds(*list, *plainly(nullptr));
-
-    // A helper that only starts once every object is loaded: this thread, ever further ahead of
-    // it, works out the bounds of texts, arcs and curves itself from the third batch on, and the
-    // helper the others. The bounds and the index are still those of one thread.
-    {
-        const scheme::TShemList::RunBeside late = [](const std::function<void()>& beside,
-                                                     const std::function<void()>& own) {
-            own();
-            std::thread helper(beside);
-            helper.join();
-        };
-        scheme::TShemFileObjStream s(gen.schemePath, "");
-        s.OpenRead();
-        const scheme::TShemList::LoadHelperScope helper(late);
-        const auto lateList = s.ReadObjectAs<TShemList>();
-        ASSERT_NE(lateList->currentIndex(), nullptr);
-        sameBounds(*lateList, *plainly(nullptr));
-        for (size_t i = 0; i < after.size(); ++i)
-            ASSERT_EQ(lateList->currentIndex()->extent(i).ink, after.extent(i).ink) << "object " << i;
+        indexed.PrepareDraw(dc);
+        EXPECT_EQ(indexed.Objects.index(), built);
     }
-
-    // Blocks whose fragment is missing report it while they load, in list order, helped or not.
-    {
-        scheme::TShemList missing;
-        int changed = 0;
-        for (const auto& o : list->Items) {
-            auto copy = stream::CreateCopyAs(*o);
-            if (auto* b = dynamic_cast<blocks::TBlock*>(copy.get()); b && ++changed % 7 == 0)
-                b->FragmentNo = 400 + changed % 50;
-            missing.Items.push_back(std::move(copy));
-        }
-        stream::TacObjStream w;
-        w.OpenWrite();
-        w.WriteObject(&missing);
-        w.Close();
-        const std::vector<uint8_t> bytes = w.bytes();
-        platform::CollectingNoticeSink plainNotes;
-        std::unique_ptr<TShemList> alone;
-        {
-            const platform::NoticeSinkScope to(plainNotes);
-            alone = plainly(&bytes);
-        }
-        platform::CollectingNoticeSink helpedNotes;
-        std::unique_ptr<TShemList> helped;
-        {
-            const platform::NoticeSinkScope to(helpedNotes);
-            stream::TacObjStream r;
-            r.setBytes(bytes);
-            r.OpenRead();
-            const scheme::TShemList::LoadHelperScope helper(twoThreads);
-            helped = r.ReadObjectAs<TShemList>();
-        }
-        EXPECT_GT(plainNotes.entries.size(), 100u);
-        EXPECT_EQ(helpedNotes.texts(), plainNotes.texts());
-        sameBounds(*helped, *alone);
-    }
-
-    // The list broken at its first object, far into it, and at its last: one error, the same as
-    // without a helper, and nobody left waiting.
-    std::vector<std::vector<uint8_t>> brokenLists;
-    for (const size_t at : {size_t{0}, size_t{2000}, size_t{2600}}) {
-        scheme::TShemList broken;
-        for (size_t i = 0; i < 2600; ++i) {
-            if (i == at)
-                broken.Items.push_back(std::make_unique<scheme::TShemBern>());  // no points: a format error
-            broken.Items.push_back(stream::CreateCopyAs(*list->Items[i]));
-        }
-        if (at == 2600) broken.Items.push_back(std::make_unique<scheme::TShemBern>());
-        stream::TacObjStream w;
-        w.OpenWrite();
-        w.WriteObject(&broken);
-        w.Close();
-        brokenLists.push_back(w.bytes());
-    }
-    for (const auto& bytes : brokenLists) {
-        const auto load = [&bytes](bool helped, const scheme::TShemList::RunBeside& run) -> std::string {
-            stream::TacObjStream r;
-            r.setBytes(bytes);
-            r.OpenRead();
-            std::optional<scheme::TShemList::LoadHelperScope> helper;
-            if (helped) helper.emplace(run);
-            try {
-                r.ReadObjectAs<TShemList>();
-            } catch (const std::exception& e) {
-                return e.what();
-            }
-            return "loaded";
-        };
-        runs = 0;
-        const size_t blocks = scheme::objectheap::blocksInUse();
-        const std::string plainError = load(false, twoThreads);
-        EXPECT_NE(plainError, "loaded");
-        EXPECT_EQ(load(true, twoThreads), plainError);
-        EXPECT_EQ(runs, 1);
-        EXPECT_EQ(scheme::objectheap::blocksInUse(), blocks);  // the objects loaded so far all gone
-    }
+    // Moving one of its objects through the object's own operation still retires it.
+    Point old;
+    indexed.Objects.Items[gen.typicalStart]->MoveCenterTo({gen.extent.right + 900, gen.extent.bottom + 900},
+                                                          old);
+    EXPECT_EQ(indexed.Objects.IndexAt({gen.extent.right + 900, gen.extent.bottom + 900}),
+              static_cast<int>(gen.typicalStart));
 }
 
-// The grid laid out in two halves on two threads is the grid laid out at once: every query gives
-// the same candidates, also for objects too large for the grid in either half.
-TEST_P(Index, GridLaidOutInHalvesIsTheGridLaidOutAtOnce) {
-    auto& items = indexed.Objects.Items;
-    // Lines across the whole scheme: too large for the grid, on both sides of the halves' border.
-    for (const size_t at : {size_t{10}, items.size() / 2 - 1, items.size() / 2, items.size() - 1})
-        items.insert(
-            items.begin() + static_cast<std::ptrdiff_t>(at),
-            fixtures::line({gen.extent.left, gen.extent.top}, {gen.extent.right, gen.extent.bottom}));
-    indexed.Objects.InvalidateIndex();
-    scheme::SpatialIndex once(items);
-    scheme::SpatialIndex halves(items.size());
-    for (const auto& o : items) halves.add(*o);
-    ASSERT_TRUE(halves.beginLayOut(2));
-    std::thread other([&] { halves.countPart(0); });
-    halves.countPart(1);
-    other.join();
-    halves.placeParts();
-    other = std::thread([&] { halves.placePart(1); });
-    halves.placePart(0);
-    other.join();
-    halves.endLayOut();
-    halves.bind(items);
-
-    std::mt19937 rng(5);
-    std::uniform_int_distribution<int32_t> x(gen.extent.left - 50, gen.extent.right + 50);
-    std::uniform_int_distribution<int32_t> y(gen.extent.top - 50, gen.extent.bottom + 50);
-    std::uniform_int_distribution<int32_t> size(0, (gen.extent.right - gen.extent.left) / 8);
-    std::vector<uint32_t> got, want;
-    for (int k = 0; k < 500; ++k) {
-        const Point p{x(rng), y(rng)};
-        halves.hitCandidates(p, got);
-        once.hitCandidates(p, want);
-        ASSERT_EQ(got, want);
-        const Rect view{p.x, p.y, p.x + size(rng), p.y + size(rng)};
-        halves.visibleIn(view, got);
-        once.visibleIn(view, want);
-        ASSERT_EQ(got, want);
-        const size_t i = static_cast<size_t>(k) * 17 % items.size();
-        halves.linkCandidates(once.extent(i), got);
-        once.linkCandidates(once.extent(i), want);
-        ASSERT_EQ(got, want);
-    }
-}
-
-// While a scheme loads, its blocks' bounds are worked out on both threads, each asking the same
-// fragments for their turned bounds: every answer is the one a fragment gives with nothing kept.
-TEST_P(Index, FragmentsAskedFromTwoThreadsAtOnceAnswerAsAlone) {
+// While a scheme loads, its blocks ask their fragments for their turned bounds many times; within
+// one bounds scope the answers are kept, and every kept answer is the one a fragment gives with
+// nothing kept, also when the rotations are asked in another order.
+TEST_P(Index, FragmentBoundsKeptInAScopeAnswerAsAlone) {
     if (GetParam() != schemegen::Layout::Dense) GTEST_SKIP() << "one scheme's fragments are enough";
     indexed.PrepareDraw(dc);
     const blocks::FragmentTable& table = indexed.Fragments;
@@ -518,39 +319,17 @@ TEST_P(Index, FragmentsAskedFromTwoThreadsAtOnceAnswerAsAlone) {
     std::vector<Rect> alone;  // asked outside any scope: nothing is kept
     for (const auto* f : fragments)
         for (int r = 0; r < 12; ++r) alone.push_back(f->TurnedBounds(r));
-    // The other thread measures fragment texts on a context of its own, as the paint helper does.
-    const std::unique_ptr<platform::Dc> twin = dc.measuringTwin();
-    const scheme::DrawContext context = scheme::DC();
-    for (int round = 0; round < 20; ++round) {
-        const blocks::FragmentBoundsScope keep;  // a fresh scope: every slot is claimed again
-        std::vector<Rect> here, beside;
-        const auto ask = [&](std::vector<Rect>& got, bool backwards) {
-            for (size_t k = 0; k < fragments.size(); ++k) {
-                const auto* f = fragments[backwards ? fragments.size() - 1 - k : k];
-                for (int r = 0; r < 12; ++r) got.push_back(f->TurnedBounds(r));
-            }
-            if (backwards) {
-                // Back in the order the first thread asked.
-                std::vector<Rect> ordered;
-                for (size_t k = fragments.size(); k-- > 0;)
-                    ordered.insert(ordered.end(), got.begin() + static_cast<std::ptrdiff_t>(12 * k),
-                                   got.begin() + static_cast<std::ptrdiff_t>(12 * k + 12));
-                got = ordered;
-            }
-        };
-        std::thread other([&] {
-            scheme::DC() = context;
-            scheme::DC().CurDC = twin.get();
-            ask(beside, round % 2 == 1);
-        });
-        ask(here, false);
-        other.join();
-        ASSERT_EQ(here, alone) << "round " << round;
-        ASSERT_EQ(beside, alone) << "round " << round;
-        // Asked again, the kept answers are the same.
-        std::vector<Rect> again;
-        ask(again, false);
-        ASSERT_EQ(again, alone) << "round " << round;
+    for (const bool backwards : {false, true}) {
+        const blocks::FragmentBoundsScope keep;  // a fresh scope: every box is worked out again
+        for (int round = 0; round < 2; ++round) {
+            std::vector<Rect> got(alone.size());
+            for (size_t k = 0; k < fragments.size(); ++k)
+                for (int r = 0; r < 12; ++r) {
+                    const int rr = backwards ? 11 - r : r;
+                    got[12 * k + static_cast<size_t>(rr)] = fragments[k]->TurnedBounds(rr);
+                }
+            ASSERT_EQ(got, alone) << "round " << round << (backwards ? " backwards" : "");
+        }
     }
 }
 

@@ -76,19 +76,11 @@ protected:
 
 }  // namespace
 
-TEST_F(PrintDialog, ControlsCarryTheirCaptionsAndHints) {
-    EXPECT_EQ(dlg.windowTitle(), "Печать схемы");
-    EXPECT_EQ(dlg.GroupBox1->title(), "Что печатать ?");
+TEST_F(PrintDialog, OpensWithNothingChosenAndTheWholeSchemeOnItsPages) {
     EXPECT_FALSE(dlg.AllRB->isChecked());
     EXPECT_FALSE(dlg.SelectedRB->isChecked());
     EXPECT_FALSE(dlg.SelectedRB->isEnabled());
-    EXPECT_EQ(dlg.BitBtn2->text(), "Печать схемы       ");
     EXPECT_TRUE(dlg.BitBtn2->isDefault());
-    EXPECT_EQ(dlg.BitBtn2->toolTip(), "Печатать все");
-    EXPECT_EQ(dlg.BitBtn2->statusTip(), "Печать всех разрешенных страниц");
-    EXPECT_EQ(dlg.ZoomBox->toolTip(), "Масштаб");
-    EXPECT_EQ(dlg.AutoPlanBtn->statusTip(), "Автоматическое запрещение пустых страниц");
-    EXPECT_EQ(dlg.CheckBox1->text(), "Увеличить толщину линий ");
     EXPECT_EQ(dlg.ZoomBox->count(), 6);
     EXPECT_EQ(dlg.ZoomBox->currentText(), "100");
     EXPECT_EQ(dlg.PageEnabledLbl->text(), "4");
@@ -107,9 +99,10 @@ TEST_F(PrintDialog, ZoomBoxEntries) {
     };
     const Case cases[] = {
         {"abc", "100", 100, {"'abc' не является целым числом"}},
-        {"0", "10", 100, {}},
-        {"-5", "10", 100, {}},
-        {"1500", "1000", 100, {}},
+        // Refused zooms: the box shows the zoom still in force.
+        {"0", "100", 100, {}},
+        {"-5", "100", 100, {}},
+        {"1500", "100", 100, {}},
         {"200", "200", 200, {}},
         {"", "200", 200, {"'' не является целым числом"}},
     };
@@ -133,6 +126,35 @@ TEST_F(PrintDialog, ZoomBoxEntries) {
     dlg.SetPageEnabled({1, 1}, false);
     dlg.ZoomBoxChanged();
     EXPECT_FALSE(dlg.grid().pageEnabled({1, 1}));
+}
+
+TEST_F(PrintDialog, TypedZoomStaysAsTypedAndReturnOnlyAppliesIt) {
+    QLineEdit* edit = dlg.ZoomBox->lineEdit();
+    struct Case {
+        const char* typed;
+        const char* shown;  // after Return
+        int32_t zoom;
+    };
+    // "20", "10" and "5" begin items of the list ("200", "1000", "500"); they are not completed.
+    const Case cases[] = {
+        {"20", "20", 20},    {"10", "10", 10},     {"5", "5", 5},
+        {"300", "300", 300}, {"1500", "300", 300}, {"0", "300", 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromUtf8(c.typed));
+        EXPECT_EQ(dlg.ZoomBox->currentText(), QString::fromUtf8(c.typed));
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(dlg.grid().PrintZoom, c.zoom);
+        EXPECT_EQ(dlg.ZoomBox->currentText(), QString::fromUtf8(c.shown));
+        // Return prints nothing and leaves the dialog open.
+        EXPECT_EQ(choices, 0);
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(dlg.ZoomBox->count(), 6);
+    }
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(pdf)));
+    EXPECT_TRUE(sink.entries.empty()) << sink.texts().front();
 }
 
 TEST_F(PrintDialog, ClicksOnThePreviewSelectAndShiftClicksSwitchPages) {

@@ -42,6 +42,25 @@ protected:
         panel.painted = QRegion();
     }
 
+    // A block with a label, a green line near the corner and a blue one far outside a small panel.
+    void writeSmallScheme() {
+        auto frag = fixtures::lineFragment({{{0, 0}, {20, 0}}});
+        fixtures::writeLibrary(dir.file("frag.frg"), {{1, frag.get()}});
+        fixtures::SchemeSpec spec;
+        spec.fragLibName = "C:\\SCHEMES\\FRAG.FRG";
+        auto manual = fixtures::block<blocks::TBlockManual>(1, {30, 30}, 0xFFFFFF);
+        manual->Label = "QS1";
+        spec.objects.push_back(std::move(manual));
+        spec.objects.push_back(fixtures::line({10, 10}, {60, 10}, 0x00FF00));
+        spec.objects.push_back(fixtures::line({5000, 10}, {5100, 10}, 0x0000FF));
+        fixtures::writeScheme(dir.file("ss1.shm"), spec);
+    }
+    void open(TShemPanel& panel) {
+        panel.ProgramDir = dir.path().string() + "/";
+        panel.SetShemFileName(dir.file("ss1.shm"));
+        panel.SetOpened(true);
+    }
+
     fixtures::TempDir dir;
     platform::CollectingNoticeSink sink;
     platform::NoticeSinkScope scope{sink};
@@ -155,23 +174,11 @@ TEST_F(Panel, EnteringTakesTheFocusWhenThePanelCanHaveIt) {
 
 TEST_F(Panel, OpensThroughItsOwnCanvasAndPaintsOnlyWhatIsInView) {
     // A block with a label measures its text while it loads: the panel lends its canvas.
-    auto frag = fixtures::lineFragment({{{0, 0}, {20, 0}}});
-    fixtures::writeLibrary(dir.file("frag.frg"), {{1, frag.get()}});
-    fixtures::SchemeSpec spec;
-    spec.fragLibName = "C:\\SCHEMES\\FRAG.FRG";
-    auto manual = fixtures::block<blocks::TBlockManual>(1, {30, 30}, 0xFFFFFF);
-    manual->Label = "QS1";
-    spec.objects.push_back(std::move(manual));
-    spec.objects.push_back(fixtures::line({10, 10}, {60, 10}, 0x00FF00));
-    spec.objects.push_back(fixtures::line({5000, 10}, {5100, 10}, 0x0000FF));
-    fixtures::writeScheme(dir.file("ss1.shm"), spec);
-
+    writeSmallScheme();
     scheme::DC().CurDC = nullptr;
     {
         WatchedPanel panel;
-        panel.ProgramDir = dir.path().string() + "/";
-        panel.SetShemFileName(dir.file("ss1.shm"));
-        panel.SetOpened(true);
+        open(panel);
         ASSERT_TRUE(panel.Opened());
         EXPECT_TRUE(sink.entries.empty()) << sink.texts().front();
         EXPECT_EQ(scheme::DC().CurPanel, static_cast<const scheme::MappingSource*>(&panel));
@@ -196,8 +203,8 @@ TEST_F(Panel, OpensThroughItsOwnCanvasAndPaintsOnlyWhatIsInView) {
         EXPECT_EQ(shot.pixelColor(30, 10), QColor(0, 255, 0));
         EXPECT_EQ(shot.pixelColor(30, 60), QColor(0, 96, 96));
 
-        // A whole repaint goes through a picture drawn in two parts at once: the pixels are
-        // those of painting straight onto the panel's background.
+        // A whole repaint goes through a picture kept by the panel: the pixels are those of
+        // painting straight onto the panel's background.
         QImage expected(panel.size(), QImage::Format_ARGB32_Premultiplied);
         expected.fill(QColor(0, 96, 96));
         {
@@ -222,4 +229,29 @@ TEST_F(Panel, OpensThroughItsOwnCanvasAndPaintsOnlyWhatIsInView) {
     EXPECT_EQ(scheme::DC().CurDC, nullptr);
     EXPECT_EQ(scheme::DC().CurPanel, nullptr);
     EXPECT_EQ(scheme::DC().Fragments, nullptr);
+}
+
+TEST_F(Panel, PaintsAtTheFullResolutionOfATargetWithTwoDevicePixelsAPoint) {
+    // On a screen (or into a picture) of two device pixels a point, every device pixel is drawn:
+    // the picture is that of painting straight onto it, not a picture of half the size scaled up.
+    writeSmallScheme();
+    WatchedPanel panel;
+    open(panel);
+    ASSERT_TRUE(panel.Opened());
+    showAndSettle(panel, 200, 100);
+    const auto picture = [&panel](const QColor& fill) {
+        QImage image(panel.size() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(fill);
+        return image;
+    };
+    QImage shot = picture(Qt::magenta);
+    panel.render(&shot);
+    QImage expected = picture(platform::toQColor(view::kPanelBackground));
+    {
+        QPainter p(&expected);
+        platform::PainterDc direct(&p);
+        panel.Paint(direct);
+    }
+    EXPECT_EQ(shot, expected);
 }

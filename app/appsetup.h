@@ -1,0 +1,22 @@
+#pragma once
+// What the operator's program sets on its application object before the first window: names and
+// version, and Qt's own translations (button texts of message boxes, the print dialog) in the
+// language of the system.
+
+#include <QLocale>
+#include <string>
+
+class QTranslator;
+
+namespace app {
+
+/// Application name, version and desktop entry. No display name is set: Qt would append it
+/// to every window caption, and the captions are the windows' own texts.
+void setUpApplication(const std::string& versionText);
+
+/// Loads Qt's translation for `locale` (qtbase_<language>.qm from Qt's translations directory)
+/// and installs it. Returns the installed translator (owned by the application), or null when
+/// Qt ships none for that language.
+QTranslator* installQtTranslations(const QLocale& locale = QLocale::system());
+
+}  // namespace app
