@@ -9,13 +9,13 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <random>
 
 #include "bench/generator.h"
+#include "bench/literal.h"
 #include "bench/reference.h"
 #include "blocks/kinds.h"
 #include "platform/notice.h"
@@ -153,8 +153,8 @@ void BM_LoadPhase(benchmark::State& state) {
                 break;
             }
             case 1:  // the spatial index, on this thread
-                doc.Objects.InvalidateIndex();
-                doc.Objects.BuildIndex();
+                doc.Objects.invalidateIndex();
+                doc.Objects.buildIndex();
                 break;
         }
     }
@@ -169,111 +169,6 @@ void BM_LoadRef_ReadBytes(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.fileSize));
 }
 
-// The same number of objects of the same classes built on the heap from fixed records.
-struct Record {
-    stream::Factory factory;
-    int kind;  // 0 line, 1 rect or arc, 2 text, 3 curve, 4 block
-    int32_t v[8];
-    std::string text;
-};
-
-// The records of a loaded scheme's objects, and the objects built from them.
-std::vector<Record> recordsOf(const Doc& doc) {
-    std::vector<Record> records;
-    for (const auto& o : doc.Objects.Items) {
-        Record r{stream::findFactory(o->className()), 4, {}, {}};
-        if (auto* l = dynamic_cast<scheme::TShemLine*>(o.get())) {
-            r.kind = 0;
-            r.v[0] = l->P1.x, r.v[1] = l->P1.y, r.v[2] = l->P2.x, r.v[3] = l->P2.y;
-        } else if (auto* t = dynamic_cast<scheme::TShemText*>(o.get())) {
-            r.kind = 2;
-            r.text = t->Text;
-        } else if (dynamic_cast<scheme::TShemBern*>(o.get())) {
-            r.kind = 3;
-        } else if (dynamic_cast<scheme::TShemRect*>(o.get())) {
-            r.kind = 1;
-        }
-        records.push_back(std::move(r));
-    }
-    return records;
-}
-
-std::vector<std::unique_ptr<stream::TacStreamable>> heapObjects(const std::vector<Record>& records) {
-    std::vector<std::unique_ptr<stream::TacStreamable>> objects;
-    objects.reserve(records.size());
-    for (const Record& r : records) {
-        auto o = r.factory();
-        switch (r.kind) {
-            case 0: {
-                auto& l = static_cast<scheme::TShemLine&>(*o);
-                l.P1 = {r.v[0], r.v[1]};
-                l.P2 = {r.v[2], r.v[3]};
-                break;
-            }
-            case 1:
-                static_cast<scheme::TShemRect&>(*o).P2 = {r.v[0], r.v[1]};
-                break;
-            case 2:
-                static_cast<scheme::TShemText&>(*o).Text = r.text;
-                break;
-            case 3:
-                static_cast<scheme::TShemBern&>(*o).ControlPoints.assign(4, {r.v[0], r.v[1]});
-                break;
-            default:
-                static_cast<blocks::TBlock&>(*o).Origin = {r.v[0], r.v[1]};
-                break;
-        }
-        objects.push_back(std::move(o));
-    }
-    benchmark::DoNotOptimize(objects.data());
-    return objects;
-}
-
-void BM_LoadRef_HeapObjects(benchmark::State& state) {
-    const Scheme& s = scheme(objectsOf(state), layoutOf(state));
-    const std::vector<Record> records = recordsOf(opened(objectsOf(state), layoutOf(state)));
-    for (auto _ : state) {
-        auto objects = heapObjects(records);
-        state.PauseTiming();
-        objects.clear();
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.fileSize));
-}
-
-// A load and its heap-object reference in turns, each timed on its own: both meet the machine
-// in the same state, so their ratio holds when the machine is busy by spells (the separate
-// benchmarks above run minutes apart). Counters: the medians of either and of the ratios of
-// each load to the reference right after it.
-void BM_LoadPair(benchmark::State& state) {
-    const Scheme& s = scheme(objectsOf(state), layoutOf(state));
-    const std::vector<Record> records = recordsOf(opened(objectsOf(state), layoutOf(state)));
-    using Clock = std::chrono::steady_clock;
-    std::vector<double> loads, refs, ratios;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        auto doc = open(s);
-        const auto t1 = Clock::now();
-        auto objects = heapObjects(records);
-        const auto t2 = Clock::now();
-        state.PauseTiming();
-        doc.reset();
-        objects.clear();
-        state.ResumeTiming();
-        loads.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        refs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
-        ratios.push_back(loads.back() / refs.back());
-    }
-    const auto median = [](std::vector<double> v) {
-        if (v.empty()) return 0.0;
-        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-        return v[v.size() / 2];
-    };
-    state.counters["load_ms"] = median(loads);
-    state.counters["heap_objects_ms"] = median(refs);
-    state.counters["ratio"] = median(ratios);
-}
-
 // ----- painting -----------------------------------------------------------------------------------
 
 QImage& target() {
@@ -284,7 +179,7 @@ QImage& target() {
 void paintDoc(Doc& doc) {
     static QImage frame;  // the panel's picture of what it repaints
     QPainter p(&target());
-    doc.PaintArea(p, target().rect(), platform::toQColor(view::kPanelBackground),
+    doc.paintArea(p, target().rect(), platform::toQColor(view::kPanelBackground),
                   frame);  // as the panel repaints
 }
 
@@ -321,7 +216,7 @@ void BM_PaintRef_Direct(benchmark::State& state) {
     benchref::DisplayList list;
     {
         benchref::CaptureDc capture(list);
-        doc.Paint(capture);
+        doc.paint(capture);
     }
     {
         QPainter p(&target());  // once untimed, as the repaint it is compared with
@@ -363,7 +258,7 @@ void BM_Scroll(benchmark::State& state) {
         scrollImage(image, dx);
         const Rect strip = dx < 0 ? Rect{kWidth + dx, 0, kWidth, kHeight} : Rect{0, 0, dx, kHeight};
         QPainter p(&image);
-        doc.PaintArea(p, QRect(strip.left, 0, strip.right - strip.left, kHeight),
+        doc.paintArea(p, QRect(strip.left, 0, strip.right - strip.left, kHeight),
                       platform::toQColor(view::kPanelBackground), frame);
         direction = -direction;
     }
@@ -384,7 +279,7 @@ void BM_Hit(benchmark::State& state) {
     Doc& doc = opened(objectsOf(state), layoutOf(state));
     const auto pts = clicks(doc, 1000);
     for (auto _ : state)
-        for (const Point p : pts) benchmark::DoNotOptimize(doc.Objects.IndexAt(p));
+        for (const Point p : pts) benchmark::DoNotOptimize(doc.Objects.indexAt(p));
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * pts.size()));
 }
 
@@ -497,11 +392,8 @@ void schemes(benchmark::internal::Benchmark* b) {
 
 }  // namespace
 
-// The references first, on a heap that loading has not been through yet.
 BENCHMARK(BM_LoadRef_ReadBytes)->Apply(schemes)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LoadRef_HeapObjects)->Apply(schemes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Load)->Apply(schemes)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LoadPair)->Args({100'000, 0})->Args({100'000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadPhase)
     ->Args({100'000, 0, 0})
     ->Args({100'000, 0, 1})

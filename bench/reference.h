@@ -1,7 +1,6 @@
 #pragma once
 // References for the timings: the primitives a paint produces, written down in device pixels and
-// drawn again straight through QPainter (what any program drawing the same picture must pay),
-// and the plain list walks the spatial index replaces.
+// drawn again straight through QPainter (what any program drawing the same picture must pay).
 
 #include <QBrush>
 #include <QFont>
@@ -85,9 +84,5 @@ private:
 
 /// Draws the list with QPainter alone.
 void replay(QPainter& painter, const DisplayList& list);
-
-/// The plain walks over the whole list, as the list did them before it had an index.
-int literalIndexAt(const scheme::TShemList& list, platform::Point p);
-void literalHighlightConnected(scheme::TShemList& list, scheme::TShemObject& start);
 
 }  // namespace benchref

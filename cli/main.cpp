@@ -233,7 +233,7 @@ void cmdHit(const Options& o, std::string& out) {
     const platform::Point p{toInt(o.positional[1], "X"), toInt(o.positional[2], "Y")};
     LoadedScheme s(o);
     cli::Json j;
-    j.beginObject().field("index", s.doc.Objects.IndexAt(p)).endObject();
+    j.beginObject().field("index", s.doc.Objects.indexAt(p)).endObject();
     out = j.str();
 }
 
@@ -314,17 +314,12 @@ void cmdRender(const Options& o, std::string&) {
     } else {
         platform::Rect r;
         doc.Objects.GetRect(r);
-        const int64_t rw = std::max<int64_t>(1, int64_t{r.right} - r.left);
-        const int64_t rh = std::max<int64_t>(1, int64_t{r.bottom} - r.top);
-        const int64_t z = std::clamp<int64_t>(std::min(int64_t{w} * 100 / rw, int64_t{h} * 100 / rh), 1, 10000);
-        doc.SetZoom(static_cast<uint32_t>(z));
-        doc.SetShiftScreenX(static_cast<int32_t>(r.left - (int64_t{w} * 100 / z - rw) / 2));
-        doc.SetShiftScreenY(static_cast<int32_t>(r.top - (int64_t{h} * 100 / z - rh) / 2));
+        doc.fitTo(r);
     }
     const auto background = platform::toQColor(view::kPanelBackground);
     const auto paintOn = [&](QPainter& painter) {
         platform::PainterDc dc(&painter);
-        doc.Paint(dc);
+        doc.paint(dc);
         scheme::DC().CurDC = nullptr;
     };
     const auto cannotWrite = [&] { return Failure("Cannot write " + outPath); };

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::array<uint8_t, 28> block{};
     if (size < 16 + block.size()) return -1;
     std::memcpy(block.data(), data + 16, block.size());
-    if (!view::ShemDocument::IsShemBlock(block)) return -1;
+    if (!view::ShemDocument::isShemBlock(block)) return -1;
 
     fuzz::SilentSink sink;
     platform::NoticeSinkScope sinkScope(sink);
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     doc.SetShemFileName("/nonexistent/fuzz.shm");
     doc.setClientSize(320, 240);
     try {
-        doc.OpenBytes(std::vector<uint8_t>(data, data + size));
+        doc.openBytes(std::vector<uint8_t>(data, data + size));
     } catch (const stream::Exception&) {
         // Errors before the objects go to the scheme window, which shows its own message.
         return 0;
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint32_t zoom : {uint32_t{doc.Zoom()}, 1u, 10000u}) {
         doc.SetZoom(zoom);
         dc.forget();
-        doc.Paint(dc);
+        doc.paint(dc);
     }
     dc.forget();
     scheme::DC().Printing = true;
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     doc.Objects.GetRect(all);
     for (const platform::Point p : {platform::Point{all.left, all.top}, platform::Point{0, 0},
                                     platform::Point{all.right / 2 + all.left / 2, all.bottom / 2 + all.top / 2}})
-        (void)doc.Objects.IndexAt(p);
+        (void)doc.Objects.indexAt(p);
     for (const auto& o : doc.Objects.Items) (void)doc.Objects.CloneObject(*o);
     if (!doc.Objects.Items.empty() && doc.Objects.Items.size() <= 256)
         doc.Objects.HighlightConnected(*doc.Objects.Items.front());

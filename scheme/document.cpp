@@ -18,7 +18,9 @@ constexpr size_t kIndexMinItems = 64;
 TShemList::TShemList() = default;
 TShemList::~TShemList() = default;
 
-void TShemList::InvalidateIndex() const { m_index.reset(); }
+void TShemList::invalidateIndex() const {
+    m_index.reset();
+}
 
 SpatialIndex* TShemList::index() const {
     if (Items.size() < kIndexMinItems) {
@@ -37,7 +39,7 @@ void TShemList::AssignTo(stream::TacStreamable& dest) const {
     copies.reserve(Items.size());
     for (const auto& o : Items) copies.push_back(stream::CreateCopyAs(*o));
     d.Items = std::move(copies);
-    d.InvalidateIndex();
+    d.invalidateIndex();
 }
 
 void TShemList::Store(stream::TacObjStream& s) const {
@@ -47,18 +49,18 @@ void TShemList::Store(stream::TacObjStream& s) const {
 
 void TShemList::Load(stream::TacObjStream& s) {
     Items.clear();
-    InvalidateIndex();
+    invalidateIndex();
     const size_t n = s.readCount(4 + 2);  // a class index and at least the flag word
     Items.reserve(n);
     for (size_t i = 0; i < n; ++i) Items.push_back(s.ReadObjectAs<TShemObject>());
 }
 
 TShemObject* TShemList::ObjectAt(Point p) const {
-    const int i = IndexAt(p);
+    const int i = indexAt(p);
     return i < 0 ? nullptr : Items[static_cast<size_t>(i)].get();
 }
 
-int TShemList::IndexAt(Point p) const {
+int TShemList::indexAt(Point p) const {
     if (SpatialIndex* idx = index()) {
         std::vector<uint32_t> candidates;
         idx->hitCandidates(p, candidates);  // last in list order first
@@ -106,7 +108,7 @@ void TShemList::MoveCenterTo(Point p, Point& oldCentre) {
 
 void TShemList::Shift(int32_t dx, int32_t dy) {
     for (const auto& o : Items) o->Shift(dx, dy);
-    InvalidateIndex();
+    invalidateIndex();
 }
 
 std::unique_ptr<TShemObject> TShemList::CloneObject(const TShemObject& o) const {

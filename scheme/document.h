@@ -18,9 +18,9 @@ inline constexpr const char* kShemSignature = "MainShem 06/97";
 
 /// The ordered, owning list of scheme objects; list order is drawing order.
 /// Hit tests, painting and the connectivity walk go through a spatial index of the objects, built
-/// on first use (or by BuildIndex) and rebuilt when the list or any object's geometry changed
+/// on first use (or by buildIndex) and rebuilt when the list or any object's geometry changed
 /// through the objects' own operations. Whoever changes objects' fields directly calls
-/// InvalidateIndex afterwards.
+/// invalidateIndex afterwards.
 class TShemList : public stream::TacStreamable {
     SKORNA_STREAMABLE(TShemList, TacStreamable)
 public:
@@ -35,12 +35,12 @@ public:
 
     void DeleteAll() {
         Items.clear();
-        InvalidateIndex();
+        invalidateIndex();
     }
     /// Builds the spatial index now (a loaded scheme does so while the fragments and the font
     /// it is painted in are current). Small lists are walked as they are and get none.
-    void BuildIndex() const { (void)index(); }
-    void InvalidateIndex() const;
+    void buildIndex() const { (void)index(); }
+    void invalidateIndex() const;
     /// The index, rebuilt when stale; null for small lists.
     SpatialIndex* index() const;
     /// The index as it stands, stale or not, without building one.
@@ -49,7 +49,7 @@ public:
     /// The last object in list order that contains the point, or null.
     TShemObject* ObjectAt(Point p) const;
     /// Index of ObjectAt, or -1.
-    int IndexAt(Point p) const;
+    int indexAt(Point p) const;
     bool Contains(const TShemObject* o) const;
     void SetFlagAll(uint16_t mask, bool on, Rect& changed);
     void GetRect(Rect& r) const;

@@ -22,29 +22,34 @@ ShemDocument::~ShemDocument() {
 
 void ShemDocument::SetZoom(uint32_t value) {
     if (value == 0 || value > 10000) return;
-    Point c{m_clientW / 2, m_clientH / 2};
-    Point s1 = c;
-    ScreenToShem(&s1, 1);
-    if (value != m_zoom) invalidated();
-    m_zoom = static_cast<uint16_t>(value);
-    Point s2 = c;
-    ScreenToShem(&s2, 1);
-    SetShiftScreenX(m_shiftX - (s2.x - s1.x));
-    SetShiftScreenY(m_shiftY - (s2.y - s1.y));
+    const Point c{m_view.width / 2, m_view.height / 2};
+    const Point s1 = m_view.toScheme(c);
+    if (value != m_view.zoom) invalidated();
+    m_view.zoom = static_cast<uint16_t>(value);
+    const Point s2 = m_view.toScheme(c);
+    SetShiftScreenX(m_view.shiftX - (s2.x - s1.x));
+    SetShiftScreenY(m_view.shiftY - (s2.y - s1.y));
 }
 
 void ShemDocument::SetShiftScreenX(int32_t value) {
-    if (value == m_shiftX) return;
-    const int64_t dx = int64_t{m_zoom} * m_shiftX / 100 - int64_t{value} * m_zoom / 100;
-    m_shiftX = value;
+    if (value == m_view.shiftX) return;
+    const int64_t dx = int64_t{m_view.zoom} * m_view.shiftX / 100 - int64_t{value} * m_view.zoom / 100;
+    m_view.shiftX = value;
     scrolled(static_cast<int32_t>(dx), 0);
 }
 
 void ShemDocument::SetShiftScreenY(int32_t value) {
-    if (value == m_shiftY) return;
-    const int64_t dy = int64_t{m_zoom} * m_shiftY / 100 - int64_t{value} * m_zoom / 100;
-    m_shiftY = value;
+    if (value == m_view.shiftY) return;
+    const int64_t dy = int64_t{m_view.zoom} * m_view.shiftY / 100 - int64_t{value} * m_view.zoom / 100;
+    m_view.shiftY = value;
     scrolled(0, static_cast<int32_t>(dy));
+}
+
+void ShemDocument::fitTo(const Rect& area) {
+    const Viewport fit = m_view.fitting(area);
+    SetZoom(fit.zoom);
+    SetShiftScreenX(fit.shiftX);
+    SetShiftScreenY(fit.shiftY);
 }
 
 void ShemDocument::SetShemFileName(const std::string& name) {
@@ -66,18 +71,18 @@ void ShemDocument::SetOpened(bool value) {
     invalidated();
 }
 
-void ShemDocument::OpenBytes(std::vector<uint8_t> bytes) {
+void ShemDocument::openBytes(std::vector<uint8_t> bytes) {
     if (m_opened) return;
     if (scheme::DC().CurDC) PrepareDraw(*scheme::DC().CurDC);
     std::array<uint8_t, 28> block{};
     if (bytes.size() < 16 + block.size()) throw stream::EFileError("Read beyond end of file");
     std::copy(bytes.begin() + 16, bytes.begin() + 16 + block.size(), block.begin());
-    if (!IsShemBlock(block)) {
+    if (!isShemBlock(block)) {
         platform::ShowError(msg::kUnknownFormat);
     } else {
         scheme::TShemFileObjStream s(m_fileName, ProgramDir);
         s.setBytes(std::move(bytes));
-        m_opened = ReadShem(s, m_fileName);
+        m_opened = readShem(s, m_fileName);
     }
     invalidated();
 }
@@ -91,10 +96,10 @@ bool ShemDocument::CheckShemFile(const std::string& fileName, std::array<uint8_t
     std::fclose(f);
     if (n != sizeof head) throw stream::EFileError("Read beyond end of file");
     std::copy(head + 16, head + sizeof head, block.begin());
-    return IsShemBlock(block);
+    return isShemBlock(block);
 }
 
-bool ShemDocument::IsShemBlock(const std::array<uint8_t, 28>& block) {
+bool ShemDocument::isShemBlock(const std::array<uint8_t, 28>& block) {
     const int32_t format = static_cast<int32_t>(block[0] | (block[1] << 8) | (block[2] << 16) |
                                                 (static_cast<uint32_t>(block[3]) << 24));
     const size_t len = std::min<size_t>(block[4], 23);
@@ -113,10 +118,10 @@ bool ShemDocument::LoadShem() {
         return false;
     }
     scheme::TShemFileObjStream s(path, ProgramDir);
-    return ReadShem(s, path);
+    return readShem(s, path);
 }
 
-bool ShemDocument::ReadShem(scheme::TShemFileObjStream& s, const std::string& path) {
+bool ShemDocument::readShem(scheme::TShemFileObjStream& s, const std::string& path) {
     s.OpenRead();
     bool result = true;
     Header = s.Header;
@@ -143,7 +148,7 @@ bool ShemDocument::ReadShem(scheme::TShemFileObjStream& s, const std::string& pa
         bool objectsRead = false;
         try {
             Objects.Items = std::move(s.ReadObjectAs<scheme::TShemList>()->Items);
-            Objects.InvalidateIndex();
+            Objects.invalidateIndex();
             objectsRead = true;
         } catch (const std::exception&) {
             Objects.DeleteAll();
@@ -164,7 +169,7 @@ bool ShemDocument::ReadShem(scheme::TShemFileObjStream& s, const std::string& pa
             }
         }
         // The index is built while the fragments and the scheme font are current.
-        Objects.BuildIndex();
+        Objects.buildIndex();
         if (dc) dc->selectFont(oldFont);
     }
     s.Close();
@@ -181,23 +186,21 @@ void ShemDocument::SetMapping(platform::Dc& dc, bool scale, bool origin) const {
     platform::Mapping m = dc.mapping();
     if (scale) {
         m.windowExtX = m.windowExtY = 100;
-        m.viewportExtX = m.viewportExtY = m_zoom;
+        m.viewportExtX = m.viewportExtY = m_view.zoom;
     }
     if (origin) {
-        m.windowOrgX = m_shiftX;
-        m.windowOrgY = m_shiftY;
+        m.windowOrgX = m_view.shiftX;
+        m.windowOrgY = m_view.shiftY;
     }
     dc.setMapping(m);
 }
 
 void ShemDocument::ShemToScreen(Point* pts, int n) const {
-    const auto m = mapping();
-    for (int i = 0; i < n; ++i) pts[i] = m.toDevice(pts[i]);
+    for (int i = 0; i < n; ++i) pts[i] = m_view.toScreen(pts[i]);
 }
 
 void ShemDocument::ScreenToShem(Point* pts, int n) const {
-    const auto m = mapping();
-    for (int i = 0; i < n; ++i) pts[i] = m.toLogical(pts[i]);
+    for (int i = 0; i < n; ++i) pts[i] = m_view.toScheme(pts[i]);
 }
 
 void ShemDocument::PrepareDraw(platform::Dc& dc) {
@@ -205,42 +208,31 @@ void ShemDocument::PrepareDraw(platform::Dc& dc) {
     c.CurDC = &dc;
     c.Fragments = &Fragments;
     c.CurPanel = this;
-    c.ViewRect = {0, 0, m_clientW, m_clientH};
-}
-
-void ShemDocument::Paint(platform::Dc& dc) { paint(dc, nullptr); }
-
-void ShemDocument::Paint(platform::Dc& dc, const Rect& update) { paint(dc, &update); }
-
-Rect ShemDocument::viewInScheme() const {
-    Point corners[2] = {{0, 0}, {m_clientW, m_clientH}};
-    ScreenToShem(corners, 2);
-    return {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+    c.ViewRect = {0, 0, m_view.width, m_view.height};
 }
 
 void ShemDocument::repaintArea(const Rect& update, Rect& area, int64_t& charReach) const {
-    Point strip[2] = {{update.left, update.top}, {update.right, update.bottom}};
-    ScreenToShem(strip, 2);
+    const Rect strip = m_view.toScheme(update);
     const auto& c = scheme::DC();
-    const int64_t pixel = (100 + m_zoom - 1) / m_zoom;  // scheme units, rounded up
+    const int64_t pixel = (100 + m_view.zoom - 1) / m_view.zoom;  // scheme units, rounded up
     const int64_t margin = kRepaintMargin * pixel + 2 + std::abs(c.ExtraLineWidth) + std::abs(c.ExtraFragmentWidth);
-    area = scheme::GrownBox(strip[0], strip[1], margin);
+    area = scheme::GrownBox({strip.left, strip.top}, {strip.right, strip.bottom}, margin);
     // A character may come out a pixel and a unit wider than it was measured.
     charReach = pixel + 1;
 }
 
-void ShemDocument::paint(platform::Dc& dc, const Rect* update) {
+void ShemDocument::paint(platform::Dc& dc, std::optional<Rect> strip) {
     if (!m_opened) return;
     dc.setTransparentText(true);
     platform::Dc* savedDc = scheme::DC().CurDC;
     PrepareDraw(dc);
     SetMapping(dc, true, true);
-    scheme::DC().ViewRect = viewInScheme();
+    scheme::DC().ViewRect = m_view.visible();
     const platform::LogFont oldFont = dc.selectFont(scheme::DC().SchemeFont);
-    if (update) {
+    if (strip) {
         Rect area;
         int64_t charReach = 0;
-        repaintArea(*update, area, charReach);
+        repaintArea(*strip, area, charReach);
         Objects.PaintAll(area, charReach);
     } else {
         Objects.PaintAll();
@@ -249,9 +241,9 @@ void ShemDocument::paint(platform::Dc& dc, const Rect* update) {
     scheme::DC().CurDC = savedDc;
 }
 
-void ShemDocument::PaintArea(QPainter& painter, const QRect& r, const QColor& background, QImage& frame) {
+void ShemDocument::paintArea(QPainter& painter, const QRect& r, const QColor& background, QImage& frame) {
     if (!m_opened) return;
-    const QSize client(m_clientW, m_clientH);
+    const QSize client(m_view.width, m_view.height);
     if (frame.size() != client || frame.format() != QImage::Format_ARGB32_Premultiplied)
         frame = QImage(client, QImage::Format_ARGB32_Premultiplied);
     const QRect area = r.intersected(frame.rect());
@@ -265,8 +257,10 @@ void ShemDocument::PaintArea(QPainter& painter, const QRect& r, const QColor& ba
         p.fillRect(area, background);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         platform::PainterDc dc(&p);
-        const Rect covered = platform::fromQRect(area);
-        paint(dc, area == frame.rect() ? nullptr : &covered);
+        if (area == frame.rect())
+            paint(dc);
+        else
+            paint(dc, platform::fromQRect(area));
     }
     painter.drawImage(area.topLeft(), frame, area);
 }

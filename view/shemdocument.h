@@ -1,20 +1,22 @@
 #pragma once
 // Everything a scheme panel does that needs no widget: loading a scheme file with its fragment
-// library (and every message and state of a failed load), zoom and scroll arithmetic, the
-// mapping from scheme units to pixels, and painting through any device context. The panel
-// widget and the command-line tool share it.
+// library (and every message and state of a failed load), its view (a Viewport) and the
+// changes of zoom and shifts, and painting through any device context. The panel widget, the
+// command-line tool and the benchmarks share it.
 
 #include <QColor>
 #include <QImage>
 #include <QRect>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "blocks/fragment.h"
 #include "scheme/document.h"
 #include "view/messages.h"
+#include "view/viewport.h"
 
 class QPainter;
 
@@ -48,61 +50,58 @@ public:
     /// When set, the library to load instead of the one the scheme names.
     std::string FragLibOverride;
 
-    [[nodiscard]] uint16_t Zoom() const { return m_zoom; }
-    [[nodiscard]] int32_t ShiftScreenX() const { return m_shiftX; }
-    [[nodiscard]] int32_t ShiftScreenY() const { return m_shiftY; }
+    [[nodiscard]] uint16_t Zoom() const { return m_view.zoom; }
+    [[nodiscard]] int32_t ShiftScreenX() const { return m_view.shiftX; }
+    [[nodiscard]] int32_t ShiftScreenY() const { return m_view.shiftY; }
+    [[nodiscard]] const Viewport& viewport() const { return m_view; }
     [[nodiscard]] const std::string& ShemFileName() const { return m_fileName; }
     [[nodiscard]] bool Opened() const { return m_opened; }
 
     /// Client area in pixels, for zooming around the centre.
     void setClientSize(int32_t width, int32_t height) {
-        m_clientW = width;
-        m_clientH = height;
+        m_view.width = width;
+        m_view.height = height;
     }
-    [[nodiscard]] int32_t clientWidth() const { return m_clientW; }
-    [[nodiscard]] int32_t clientHeight() const { return m_clientH; }
 
     /// Ignores 0 and values over 10000; keeps the scheme point under the centre in place.
-    void SetZoom(uint32_t value);
+    virtual void SetZoom(uint32_t value);
     void SetShiftScreenX(int32_t value);
     void SetShiftScreenY(int32_t value);
+    /// Zoom and shifts that show the scheme area whole and centred in the client area.
+    void fitTo(const Rect& area);
     /// Refused (with its message) while a scheme is open.
     void SetShemFileName(const std::string& name);
     /// Loads or closes; errors before the objects are read pass to the caller.
-    void SetOpened(bool value);
+    virtual void SetOpened(bool value);
     /// SetOpened(true) for a scheme file's bytes held in memory (ShemFileName names it in
     /// messages and paths); nothing happens while a scheme is open.
-    void OpenBytes(std::vector<uint8_t> bytes);
+    void openBytes(std::vector<uint8_t> bytes);
 
     bool LoadShem();
     /// LoadShem from the opening of the stream on: header, fragment library, objects, sections and
     /// quick links, with their messages. The stream reads the file `path`, or the bytes given to it
     /// with setBytes; the caller has checked the signature block.
-    bool ReadShem(scheme::TShemFileObjStream& s, const std::string& path);
+    bool readShem(scheme::TShemFileObjStream& s, const std::string& path);
     void CloseShem();
     /// The 28 bytes after the signature block: format number 401 and "MainShem 06/97".
     static bool CheckShemFile(const std::string& fileName, std::array<uint8_t, 28>& block);
-    static bool IsShemBlock(const std::array<uint8_t, 28>& block);
+    static bool isShemBlock(const std::array<uint8_t, 28>& block);
 
     void ShemToScreen(Point* pts, int n) const;
     void ScreenToShem(Point* pts, int n) const;
     void SetMapping(platform::Dc& dc, bool scale, bool origin) const override;
-    [[nodiscard]] platform::Mapping mapping() const {
-        return platform::Mapping::zoomShift(m_zoom, m_shiftX, m_shiftY);
-    }
+    [[nodiscard]] platform::Mapping mapping() const { return m_view.mapping(); }
     /// Makes this document the target of the drawing context, drawing on dc.
     void PrepareDraw(platform::Dc& dc);
-    /// Paints the scheme on dc as the panel does, for a client area of width x height pixels.
-    void Paint(platform::Dc& dc);
-    /// Repaints the pixel rectangle `update` of the client area (a strip uncovered by scrolling),
-    /// which the caller clips dc to: the same objects draw as in a whole repaint, except those
-    /// that cannot reach the rectangle.
-    void Paint(platform::Dc& dc, const Rect& update);
+    /// Paints the scheme on dc as the panel does for its client area; with a strip (a pixel
+    /// rectangle of the client area that scrolling uncovered, which the caller clips dc to), the
+    /// same objects draw as in a whole repaint, except those that cannot reach the strip.
+    void paint(platform::Dc& dc, std::optional<Rect> strip = std::nullopt);
     /// Paints the pixel rectangle r of the client area onto painter over the background, with
     /// the pixels Paint gives there, from the objects that can reach it: drawn into `frame`, a
     /// picture kept for it by the caller (made client-sized as needed), then shown. What the
     /// panel does for every repaint.
-    void PaintArea(QPainter& painter, const QRect& r, const QColor& background, QImage& frame);
+    void paintArea(QPainter& painter, const QRect& r, const QColor& background, QImage& frame);
     /// Pixels of room around a repainted rectangle for the rounding of pens and text cells.
     static constexpr int32_t kRepaintMargin = 4;
 
@@ -111,20 +110,13 @@ public:
     virtual void invalidated() {}
 
 private:
-    void paint(platform::Dc& dc, const Rect* update);
-    /// The client area in scheme units: what objects test their visibility against.
-    [[nodiscard]] Rect viewInScheme() const;
     /// The scheme area that a repaint of the pixel rectangle must draw into, and how far a text
     /// may reach past its measure per character.
     void repaintArea(const Rect& update, Rect& area, int64_t& charReach) const;
 
     std::string m_fileName;
     bool m_opened = false;
-    uint16_t m_zoom = 100;
-    int32_t m_shiftX = 0;
-    int32_t m_shiftY = 0;
-    int32_t m_clientW = 0;
-    int32_t m_clientH = 0;
+    Viewport m_view;
 };
 
 }  // namespace view

@@ -60,14 +60,14 @@ void TShemPanel::paintEvent(QPaintEvent* event) {
         if (!OnPaint && painter.paintEngine()->paintDevice()->devicePixelRatioF() == 1.0) {
             // Whole repaints (zoom, resize, a new scheme) and strips uncovered by scrolling are
             // drawn into a picture from the objects that can reach them, and shown.
-            PaintArea(painter, r, Color(), m_frame);
+            paintArea(painter, r, Color(), m_frame);
             return;
         }
         platform::PainterDc dc(&painter);
         if (r == rect())
-            Paint(dc);
+            paint(dc);
         else
-            Paint(dc, platform::fromQRect(r));
+            paint(dc, platform::fromQRect(r));
     } catch (const std::exception&) {
         // Painting stops at the first error; the next paint tries again.
     }

@@ -33,9 +33,9 @@ public:
 
     /// Loads or closes. The panel measures the texts of a loading scheme on its own canvas.
     /// File and stream errors before the objects are read pass to the caller.
-    void SetOpened(bool value);
+    void SetOpened(bool value) override;
     /// Zooms around the centre of the widget as it is now, shown or not.
-    void SetZoom(uint32_t value);
+    void SetZoom(uint32_t value) override;
     /// Makes this panel the target of the drawing context, on its canvas, with its fragments.
     void PrepareDraw();
     using ShemDocument::PrepareDraw;

@@ -267,9 +267,9 @@ TEST_F(Objects, ListQueries) {
     list.Items.push_back(fixtures::rect({0, 0}, {50, 50}, 0));
     list.Items.push_back(fixtures::rect({10, 10}, {20, 20}, 0));
     list.Items.push_back(fixtures::line({100, 100}, {200, 100}, 0xFF, 1, 5));
-    EXPECT_EQ(list.IndexAt({15, 15}), 1);  // the later of two
-    EXPECT_EQ(list.IndexAt({5, 5}), 0);
-    EXPECT_EQ(list.IndexAt({500, 500}), -1);
+    EXPECT_EQ(list.indexAt({15, 15}), 1);  // the later of two
+    EXPECT_EQ(list.indexAt({5, 5}), 0);
+    EXPECT_EQ(list.indexAt({500, 500}), -1);
     Rect r;
     TShemList empty;
     empty.GetRect(r);

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "bench/generator.h"
+#include "bench/literal.h"
 #include "blocks/block.h"
 #include "blocks/fragment.h"
 #include "platform/notice.h"
@@ -24,45 +25,8 @@ using scheme::TShemObject;
 
 namespace {
 
-// The plain walks, as the list did them before it had an index.
-int literalIndexAt(const TShemList& list, Point p) {
-    for (int i = list.count() - 1; i >= 0; --i)
-        if (list.Items[static_cast<size_t>(i)]->ContainsPoint(p)) return i;
-    return -1;
-}
-
-void literalHighlightConnected(TShemList& list, TShemObject& start) {
-    // Every object of the list is asked about every visited one, in list order.
-    const size_t n = list.Items.size();
-    std::vector<bool> visited(n, false);
-    bool startVisited = false;
-    struct Frame {
-        TShemObject* object;
-        size_t next;
-    };
-    std::vector<Frame> stack;
-    const auto mark = [&](TShemObject* o, size_t i) {
-        o->SetFlag(scheme::sfHighlighted, true);
-        if (o == &start) startVisited = true;
-        if (i < n) visited[i] = true;
-        stack.push_back({o, 0});
-    };
-    size_t startIndex = n;
-    for (size_t i = 0; i < n; ++i)
-        if (list.Items[i].get() == &start) startIndex = i;
-    mark(&start, startIndex);
-    while (!stack.empty()) {
-        Frame& f = stack.back();
-        if (f.next >= n) {
-            stack.pop_back();
-            continue;
-        }
-        const size_t i = f.next++;
-        TShemObject* p = list.Items[i].get();
-        TShemObject* o = f.object;
-        if (p->IsConnectedTo(*o) && !visited[i] && !(p == &start && startVisited)) mark(p, i);
-    }
-}
+using benchref::literalHighlightConnected;
+using benchref::literalIndexAt;
 
 std::vector<uint16_t> flagsOf(const TShemList& list) {
     std::vector<uint16_t> f;
@@ -123,7 +87,7 @@ TEST_P(Index, HitTestGivesTheLiteralAnswer) {
     int hits = 0;
     for (const Point p : points) {
         const int expected = literalIndexAt(plain.Objects, p);
-        ASSERT_EQ(indexed.Objects.IndexAt(p), expected) << "at " << p.x << "," << p.y;
+        ASSERT_EQ(indexed.Objects.indexAt(p), expected) << "at " << p.x << "," << p.y;
         hits += expected >= 0;
     }
     EXPECT_GT(hits, static_cast<int>(points.size()) / 4);  // the points do hit things
@@ -174,18 +138,18 @@ TEST_P(Index, MovedObjectsAreFoundWhereTheyAre) {
     const Rect before = list.Items[i]->rect();
     const Point inside{(before.left + before.right) / 2, (before.top + before.bottom) / 2};
     const Point far{gen.extent.right + 5000, gen.extent.bottom + 5000};
-    ASSERT_EQ(list.IndexAt(far), -1);
+    ASSERT_EQ(list.indexAt(far), -1);
     Point old;
     list.Items[i]->MoveCenterTo(far, old);
-    EXPECT_EQ(list.IndexAt(far), static_cast<int>(i));
-    EXPECT_EQ(list.IndexAt(inside), literalIndexAt(list, inside));
+    EXPECT_EQ(list.indexAt(far), static_cast<int>(i));
+    EXPECT_EQ(list.indexAt(inside), literalIndexAt(list, inside));
     // Fields written directly need the index thrown away by hand.
     auto& line = static_cast<scheme::TShemLine&>(*list.Items[i]);
     line.P1 = line.P2 = {far.x + 900, far.y};
-    list.InvalidateIndex();
-    EXPECT_EQ(list.IndexAt({far.x + 900, far.y}), static_cast<int>(i));
+    list.invalidateIndex();
+    EXPECT_EQ(list.indexAt({far.x + 900, far.y}), static_cast<int>(i));
     list.Shift(10, 0);
-    EXPECT_EQ(list.IndexAt({far.x + 910, far.y}), static_cast<int>(i));
+    EXPECT_EQ(list.indexAt({far.x + 910, far.y}), static_cast<int>(i));
 }
 
 TEST_P(Index, StripRepaintDrawsWhatAWholeRepaintDraws) {
@@ -206,9 +170,9 @@ TEST_P(Index, StripRepaintDrawsWhatAWholeRepaintDraws) {
                 p.setClipRect(QRect(strip.left, strip.top, strip.right - strip.left, strip.bottom - strip.top));
                 platform::PainterDc stripDc(&p);
                 if (img == &a)
-                    indexed.Paint(stripDc, strip);
+                    indexed.paint(stripDc, strip);
                 else
-                    indexed.Paint(stripDc);
+                    indexed.paint(stripDc);
             }
             ASSERT_TRUE(a == b) << strip.left << "," << strip.top;
         }
@@ -219,7 +183,7 @@ TEST_P(Index, StripRepaintDrawsWhatAWholeRepaintDraws) {
         {
             QPainter p(&whole);
             platform::PainterDc wholeDc(&p);
-            indexed.Paint(wholeDc);
+            indexed.paint(wholeDc);
         }
         QImage frame;
         for (const QRect strip : {QRect(600, 0, 40, 480), QRect(0, 0, 40, 480), QRect(0, 440, 640, 40),
@@ -228,7 +192,7 @@ TEST_P(Index, StripRepaintDrawsWhatAWholeRepaintDraws) {
             c.fill(Qt::white);
             {
                 QPainter p(&c);
-                indexed.PaintArea(p, strip, Qt::black, frame);
+                indexed.paintArea(p, strip, Qt::black, frame);
             }
             ASSERT_TRUE(c.copy(strip) == whole.copy(strip)) << strip.x() << "," << strip.y();
             const QPoint outside = strip.x() > 0                   ? QPoint(strip.x() - 1, strip.y())
@@ -260,7 +224,7 @@ TEST_P(Index, PanelRepaintEqualsOnePainting) {
         {
             QPainter p(&one);
             platform::PainterDc oneDc(&p);
-            indexed.Paint(oneDc);
+            indexed.paint(oneDc);
         }
         QImage frame;
         for (int round = 0; round < 2; ++round) {  // the second with warm caches
@@ -268,7 +232,7 @@ TEST_P(Index, PanelRepaintEqualsOnePainting) {
             two.fill(Qt::black);
             {
                 QPainter p(&two);
-                indexed.PaintArea(p, two.rect(), Qt::white, frame);
+                indexed.paintArea(p, two.rect(), Qt::white, frame);
             }
             ASSERT_TRUE(one == two) << "round " << round;
         }
@@ -301,7 +265,7 @@ TEST_P(Index, LoadingAnotherListLeavesThisIndexValid) {
     Point old;
     indexed.Objects.Items[gen.typicalStart]->MoveCenterTo({gen.extent.right + 900, gen.extent.bottom + 900},
                                                           old);
-    EXPECT_EQ(indexed.Objects.IndexAt({gen.extent.right + 900, gen.extent.bottom + 900}),
+    EXPECT_EQ(indexed.Objects.indexAt({gen.extent.right + 900, gen.extent.bottom + 900}),
               static_cast<int>(gen.typicalStart));
 }
 

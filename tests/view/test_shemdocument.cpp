@@ -148,6 +148,41 @@ TEST_F(Document, MissingFragmentLibraryLeavesTheSchemeClosed) {
     EXPECT_EQ(doc.Objects.count(), 0);
 }
 
+TEST(Viewport, FittingShowsTheAreaWholeAndCentred) {
+    struct Case {
+        const char* what;
+        platform::Rect area;
+        uint16_t zoom;
+        int32_t shiftX, shiftY;
+    };
+    // An 800 x 600 client area.
+    const Case cases[] = {
+        {"wider than the client", {0, 0, 1600, 400}, 50, 0, -400},
+        {"taller than the client", {100, 100, 300, 1300}, 50, -600, 100},
+        {"smaller: zoomed in", {0, 0, 400, 300}, 200, 0, 0},
+        {"a point: the largest zoom", {5, 5, 5, 5}, 10000, 2, 3},
+        {"far too large: the smallest zoom", {0, 0, 2000000000, 10}, 1, 999960000, -29995},
+    };
+    view::Viewport client;
+    client.width = 800;
+    client.height = 600;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const view::Viewport fit = client.fitting(c.area);
+        EXPECT_EQ(fit.zoom, c.zoom);
+        EXPECT_EQ(fit.shiftX, c.shiftX);
+        EXPECT_EQ(fit.shiftY, c.shiftY);
+        EXPECT_EQ(fit.width, 800);
+        // Whatever fits is on screen: the area's corners map into the client area.
+        if (c.zoom > 1) {
+            const Point a = fit.toScreen({c.area.left, c.area.top});
+            const Point b = fit.toScreen({c.area.right, c.area.bottom});
+            EXPECT_TRUE(a.x >= 0 && a.y >= 0 && b.x <= 800 && b.y <= 600)
+                << a.x << "," << a.y << " " << b.x << "," << b.y;
+        }
+    }
+}
+
 TEST_F(Document, ZoomKeepsTheCentreAndShiftsScroll) {
     struct Recorder : ShemDocument {
         std::vector<std::pair<int, int>> scrolls;

@@ -185,7 +185,7 @@ TEST_F(Panel, OpensThroughItsOwnCanvasAndPaintsOnlyWhatIsInView) {
 
         showAndSettle(panel, 200, 100);
         platform::RecordingDc rec;
-        panel.Paint(rec);
+        panel.paint(rec);
         const auto drew = [&](const std::string& call) {
             return std::find(rec.calls.begin(), rec.calls.end(), call) != rec.calls.end();
         };
@@ -193,7 +193,7 @@ TEST_F(Panel, OpensThroughItsOwnCanvasAndPaintsOnlyWhatIsInView) {
         EXPECT_FALSE(drew("moveTo 5000 10"));  // far outside the panel: not even asked to draw
         rec.calls.clear();
         panel.SetShiftScreenX(4990);
-        panel.Paint(rec);
+        panel.paint(rec);
         EXPECT_TRUE(drew("moveTo 5000 10"));
         EXPECT_FALSE(drew("moveTo 10 10"));
 
@@ -210,7 +210,7 @@ TEST_F(Panel, OpensThroughItsOwnCanvasAndPaintsOnlyWhatIsInView) {
         {
             QPainter p(&expected);
             platform::PainterDc direct(&p);
-            panel.Paint(direct);
+            panel.paint(direct);
         }
         EXPECT_EQ(shot.convertToFormat(QImage::Format_ARGB32_Premultiplied), expected);
 
@@ -251,7 +251,7 @@ TEST_F(Panel, PaintsAtTheFullResolutionOfATargetWithTwoDevicePixelsAPoint) {
     {
         QPainter p(&expected);
         platform::PainterDc direct(&p);
-        panel.Paint(direct);
+        panel.paint(direct);
     }
     EXPECT_EQ(shot, expected);
 }
