@@ -6,9 +6,11 @@
 
 #include <QLabel>
 #include <QWidget>
+#include <memory>
 
 #include "app/elidedlabel.h"
 #include "app/schemefiles.h"
+#include "app/statewatch.h"
 #include "platform/geom.h"
 #include "view/shempanel.h"
 
@@ -81,6 +83,14 @@ protected:
 
 private:
     KeyPreview* m_keys;
+
+public:
+    /// Under the panel, shown only while the states on screen could not be brought up to date.
+    ElidedLabel* StateStatus;
+
+private:
+    /// The shown scheme's states following NPO.DB.
+    std::unique_ptr<ShownStates> m_states;
 };
 
 class TFrmShemaKS : public TFrmShemaBase {
@@ -118,9 +128,12 @@ public:
     static constexpr int kPanelY = 32;
     QPushButton* ExitButton;
     view::TShemPanel* ShemPanel1;
+    /// Beside the exit button, shown only while the states on screen could not be brought up to date.
+    ElidedLabel* StateStatus;
 
 private:
     Program& m_program;
+    std::unique_ptr<ShownStates> m_states;
 };
 
 }  // namespace app
