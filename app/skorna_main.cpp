@@ -100,6 +100,8 @@ int main(int argc, char** argv) {
         app::readSettings(app::settingsPath(app::ProgramDir()));
         {
             const db::Session probe(sessionConfig);
+            if (const std::string problem = app::tablesProblemText(probe); !problem.empty())
+                return stop(problem, 1);
             const std::string outside = app::aliasesOutsideText(probe, app::ProgramDir());
             if (!outside.empty()) {
                 std::fprintf(stderr, "skorna: %s\n", outside.c_str());

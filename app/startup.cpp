@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "app/settings.h"
@@ -96,6 +98,30 @@ std::string startupFailureText(const std::exception& e) {
                ". Перевірте, що файли таблиць є й доступні для читання цьому користувачу.";
     }
     return std::string("Програма не може запуститися: ") + e.what();
+}
+
+std::string tablesProblemText(const db::Session& session) {
+    if (!session.hasAlias("skorna"))
+        return "У " + session.configPath() +
+               " немає псевдоніма [skorna]. Додайте розділ [skorna] з рядком Path= (папка таблиць, можна "
+               "відносно "
+               "цього файлу).";
+    const std::string dir = session.aliasPath("skorna");
+    if (!db::isDirectoryCaseInsensitive(dir))
+        return "Папки таблиць " + dir + " (псевдонім skorna у " + session.configPath() +
+               ") немає. Виправте Path=.";
+    // The tables the main window and the data module open as they are created.
+    for (const char* name : {"Pdor.DB", "Pdist.DB", "PKr.DB", "PstAllDist.DB"}) {
+        const std::string path = db::resolveCaseInsensitive(db::tablePath(dir, name));
+        std::error_code ec;
+        if (!fs::is_regular_file(path, ec))
+            return "Немає таблиці " + path + ". Скопіюйте її в папку таблиць або виправте Path= у " +
+                   session.configPath() + ".";
+        if (::access(path.c_str(), R_OK) != 0)
+            return "Таблиця " + path +
+                   " недоступна для читання цьому користувачу. Дозвольте її читання (chmod a+r).";
+    }
+    return {};
 }
 
 std::vector<std::string> aliasesOutside(const db::Session& session, const std::string& installDir) {

@@ -44,6 +44,11 @@ std::string notAnInstallation(const std::string& dir);
 /// The message for a failure that stops the start: names the file and what to do.
 std::string startupFailureText(const std::exception& e);
 
+/// Why the directory tables of the installation cannot serve a start, naming the file and what to
+/// do (no alias "skorna", its folder missing, a table missing or unreadable for this user); empty
+/// when they can.
+std::string tablesProblemText(const db::Session& session);
+
 /// The start-up message, if any, about aliases of `session` that point outside the installation
 /// `installDir`: a copied installation would then read and change the original's tables.
 std::string aliasesOutsideText(const db::Session& session, const std::string& installDir);

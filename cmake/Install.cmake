@@ -59,5 +59,6 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${SKORNA_PROJECT_URL}")
 # The libraries come from what the programs are linked with; the fonts schemes are drawn in do not.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+# Qt's own dialogs and buttons speak the system's language only with Qt's translations.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-translations-l10n")
 include(CPack)

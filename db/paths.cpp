@@ -91,7 +91,12 @@ WritableCheck setWritableCheck(WritableCheck check) {
     return previous;
 }
 
-ReplaceResult replaceFile(const std::string& path, const std::string& data, const std::string& what) {
+ReplaceResult replaceFile(const std::string& pathIn, const std::string& data, const std::string& what) {
+    // A link (an administrator's session.ini kept elsewhere) stays a link: its file is replaced.
+    std::error_code ec;
+    const std::string path =
+        fs::is_symlink(fs::symlink_status(pathIn, ec)) ? fs::weakly_canonical(pathIn, ec).string() : pathIn;
+    if (path.empty()) throw DbError(what + " cannot be written: the link " + pathIn + " leads nowhere");
     const fs::path target(path);
     const std::string dirName =
         target.parent_path().empty() ? std::string(".") : target.parent_path().string();

@@ -27,7 +27,8 @@ WritableCheck setWritableCheck(WritableCheck check);
 enum class ReplaceResult { Written, ReadOnly };
 /// Replaces the file `path` with `data` in one rename, so that a reader sees the old or the new
 /// file whole. A new file gets the permissions the umask leaves; a replaced one keeps its
-/// permissions (and its owner, where the system allows). ReadOnly, with nothing changed, when this
+/// permissions (and its owner, where the system allows); a symbolic link stays one and the file it
+/// leads to is replaced. ReadOnly, with nothing changed, when this
 /// user may not write the file or its folder; throws DbError naming `what` and the cause (a full
 /// disk) for other failures, leaving the old file as it was.
 ReplaceResult replaceFile(const std::string& path, const std::string& data, const std::string& what);

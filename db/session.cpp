@@ -127,8 +127,9 @@ void Session::load() {
             continue;
         }
         const auto eq = line.find('=');
-        if (eq == std::string::npos || !current)
+        if (eq == std::string::npos)
             throw DbError("Session configuration " + m_configPath + ": bad line " + std::to_string(lineNo));
+        if (!current) continue;  // a setting before any alias is not ours: kept, not used
         const std::string k = trim(line.substr(0, eq));
         const std::string v = trim(line.substr(eq + 1));
         if (iequals(k, "Path")) {

@@ -94,7 +94,8 @@ public:
             ::close(fd);
             if (err != EWOULDBLOCK && err != EINTR)
                 throw DbError("Table " + m_label + ": cannot lock " + m_path + ": " + std::strerror(err));
-            if (std::chrono::steady_clock::now() >= deadline) throw DbError("Table " + m_label + busy);
+            if (std::chrono::steady_clock::now() >= deadline)
+                throw DbError("Table " + m_label + busy + " (it holds " + m_path + ")");
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }

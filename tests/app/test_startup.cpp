@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 
 #include "../db/dbtestutil.h"
 #include "app/settings.h"
@@ -257,4 +259,54 @@ TEST(SingleInstance, OnlyACopyOfTheSameUserCounts) {
     app::SingleInstanceLock second(name);
     EXPECT_EQ(second.result(), app::SingleInstanceLock::Result::RunningAlready);
     EXPECT_FALSE(second.mayRun());
+}
+
+// What keeps the directory tables from serving a start is named with the file and the fix.
+TEST(Installation, TableProblemsNameTheFile) {
+    const char* const tables[] = {"Pdor.DB", "Pdist.DB", "PKr.DB", "PstAllDist.DB"};
+    struct Case {
+        const char* name;
+        std::string session;
+        std::function<void(const TempDir&)> damage;
+        std::string mustContain;
+    };
+    const Case cases[] = {
+        {"sound", "[skorna]\nPath=data\n", [](const TempDir&) {}, ""},
+        {"no alias", "; nothing\n", [](const TempDir&) {}, "[skorna]"},
+        {"no folder", "[skorna]\nPath=tables\n", [](const TempDir&) {}, "tables"},
+        {"a table missing", "[skorna]\nPath=data\n", [](const TempDir& d) { fs::remove(d / "data/PKr.DB"); },
+         "PKr.DB"},
+        {"letter case differs", "[skorna]\nPath=DATA\n",
+         [](const TempDir& d) { fs::rename(d / "data/Pdist.DB", d / "data/PDIST.DB"); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir d;
+        fs::create_directory(d.path() / "data");
+        for (const char* t : tables) writeFile(d / (std::string("data/") + t), "");
+        writeFile(d / "session.ini", c.session);
+        c.damage(d);
+        db::Session s(d / "session.ini");
+        const std::string text = app::tablesProblemText(s);
+        if (c.mustContain.empty()) {
+            EXPECT_EQ(text, "");
+        } else {
+            EXPECT_NE(text.find(c.mustContain), std::string::npos) << text;
+        }
+    }
+    // A table this user may not read.
+    TempDir d;
+    fs::permissions(d.path(), fs::perms(0755));
+    fs::create_directory(d.path() / "data");
+    for (const char* t : tables) writeFile(d / (std::string("data/") + t), "");
+    fs::permissions(d / "data/Pdor.DB", fs::perms(0600));
+    writeFile(d / "session.ini", "[skorna]\nPath=data\n");
+    const std::string result = dbtest::runAsOrdinaryUser([&]() -> std::string {
+        if (::access((d / "data/Pdor.DB").c_str(), R_OK) == 0) return {};  // the owner: nothing to see
+        db::Session s(d / "session.ini");
+        const std::string text = app::tablesProblemText(s);
+        return text.find("Pdor.DB") != std::string::npos && text.find("chmod") != std::string::npos ? ""
+                                                                                                    : text;
+    });
+    EXPECT_EQ(result, "");
 }

@@ -99,6 +99,9 @@ TEST(SessionFile, SavingKeepsTheAdministratorsFile) {
         {"a section without a path gets one", std::string("[skorna]\nDriver=Paradox\n"),
          [](db::Session& s, const std::string& dir) { reregister(s, "skorna", dir + "/tables"); },
          "[skorna]\nDriver=Paradox\nPath=tables\n", true},
+        {"settings before any alias", std::string("Version=7\n[skorna]\nPath=data\n"),
+         [](db::Session& s, const std::string& dir) { reregister(s, "skornaK1", dir + "/veskK1"); },
+         "Version=7\n[skorna]\nPath=data\n\n[skornaK1]\nPath=veskK1\nDriver=Paradox\n", true},
         {"a new file", std::nullopt,
          [](db::Session& s, const std::string& dir) {
              s.addStandardAlias("skorna", dir + "/data", "Paradox");
@@ -191,4 +194,18 @@ TEST(SessionFile, AliasesThatCannotBeSavedLiveOnInMemory) {
         for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++files;
         EXPECT_EQ(files, 1);
     }
+}
+
+// An administrator keeps the file elsewhere and links it into the installation: the link stays.
+TEST(SessionFile, ALinkedFileStaysLinked) {
+    TempDir dir;
+    fs::create_directory(dir.path() / "etc");
+    writeFile(dir / "etc/session.ini", "; kept\n[skorna]\nPath=/srv/tables\n");
+    fs::create_symlink("etc/session.ini", dir.path() / "session.ini");
+    db::Session s(dir / "session.ini");
+    s.addStandardAlias("skornaK1", "/srv/veskK1", "Paradox");
+    s.saveConfigFile();
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "session.ini"));
+    EXPECT_EQ(readFile(dir / "etc/session.ini"),
+              "; kept\n[skorna]\nPath=/srv/tables\n\n[skornaK1]\nPath=/srv/veskK1\nDriver=Paradox\n");
 }

@@ -270,7 +270,13 @@ TEST(TableLock, ExclusiveUseKeepsOtherExclusiveUsersOutAcrossHandlesAndProcesses
 
     Table second(s.session, "data", "T.DB");
     second.setExclusive(true);
-    EXPECT_THROW(second.open(), DbError);
+    try {
+        second.open();
+        ADD_FAILURE() << "opened for exclusive use twice";
+    } catch (const DbError& e) {
+        EXPECT_NE(std::string(e.what()).find("exclusive use"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(dir / "T.DB.lock"), std::string::npos) << e.what();
+    }
     EXPECT_THROW(second.emptyTable(), DbError);
 
     // Another process of ours sees the same lock.
@@ -296,6 +302,41 @@ TEST(TableLock, ExclusiveUseKeepsOtherExclusiveUsersOutAcrossHandlesAndProcesses
     excl.close();
     second.open();  // free again
     second.close();
+    EXPECT_EQ(lockFiles(dir), std::vector<std::string>{});
+}
+
+// Writers in several processes take turns: every record each of them adds is in the table.
+TEST(TableLock, WritersOfSeveralProcessesLoseNoRecord) {
+    TempDir dir;
+    {
+        ScratchSession s(dir);
+        Table::createTable(s.session, "data", "T.DB", kStationFields);
+    }
+    constexpr int kWriters = 3, kRecords = 15;
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t child = fork();
+        if (child == 0) {
+            int code = 0;
+            try {
+                db::Session session(dir / "session.ini");
+                session.addStandardAlias("d", dir.str(), "Paradox");
+                Table t(session, "d", "T.DB");
+                t.open();
+                for (int i = 0; i < kRecords; ++i) addStation(t, std::to_string(w), std::to_string(i), w, i);
+            } catch (const DbError&) {
+                code = 1;
+            }
+            _exit(code);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(readWithPxlib(dir / "T.DB").numRecords, kWriters * kRecords);
     EXPECT_EQ(lockFiles(dir), std::vector<std::string>{});
 }
 
