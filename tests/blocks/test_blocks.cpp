@@ -4,7 +4,7 @@
 
 #include "blocks/equipmentstate.h"
 #include "platform/notice.h"
-#include "platform/recordingdc.h"
+#include "support/recordingdc.h"
 #include "support/fixtures.h"
 
 using namespace blocks;

@@ -8,7 +8,7 @@
 
 #include "platform/notice.h"
 #include "platform/painterdc.h"
-#include "platform/recordingdc.h"
+#include "support/recordingdc.h"
 #include "support/fixtures.h"
 #include "view/printlayout.h"
 

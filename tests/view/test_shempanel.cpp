@@ -6,7 +6,7 @@
 #include <QWheelEvent>
 
 #include "platform/notice.h"
-#include "platform/recordingdc.h"
+#include "support/recordingdc.h"
 #include "support/fixtures.h"
 #include "view/shempanel.h"
 

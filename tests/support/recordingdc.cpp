@@ -1,4 +1,4 @@
-#include "platform/recordingdc.h"
+#include "support/recordingdc.h"
 
 #include <cstdio>
 #include <cstdlib>
