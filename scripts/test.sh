@@ -18,16 +18,16 @@ if ! locale -a | grep -qix 'uk_UA.utf-\?8'; then
   $SUDO localedef -i uk_UA -f UTF-8 uk_UA.UTF-8 || echo "uk_UA.UTF-8 could not be generated: its test is skipped"
 fi
 
-# Formatting: the lines changed since FORMAT_BASE (main by default) follow .clang-format.
-base=${FORMAT_BASE:-main}
-if git rev-parse -q --verify "$base^{commit}" >/dev/null; then
+# Formatting: the lines changed since the branch left FORMAT_BASE (main by default) follow
+# .clang-format.
+if base=$(git merge-base HEAD "${FORMAT_BASE:-main}" 2>/dev/null); then
   unformatted=$(git clang-format --diff "$base" -- '*.cpp' '*.h' || true)
   case "$unformatted" in
     "" | *"did not modify"* | *"no modified files"*) ;;
     *) echo "$unformatted"; echo "clang-format: the changes above are not formatted"; exit 1 ;;
   esac
 else
-  echo "$base not found: format check skipped"
+  echo "${FORMAT_BASE:-main} not found: format check skipped"
 fi
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKORNA_WERROR=ON

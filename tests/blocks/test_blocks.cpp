@@ -4,8 +4,8 @@
 
 #include "blocks/equipmentstate.h"
 #include "platform/notice.h"
-#include "support/recordingdc.h"
 #include "support/fixtures.h"
+#include "support/recordingdc.h"
 
 using namespace blocks;
 using platform::Point;
