@@ -16,6 +16,7 @@
 #include "app/keypreview.h"
 #include "app/messages.h"
 #include "app/program.h"
+#include "app/rebuildprogress.h"
 #include "app/settings.h"
 #include "app/tablegrid.h"
 #include "db/error.h"
@@ -173,6 +174,7 @@ TFrmMain::TFrmMain(Program& program) : m_program(program) {
     m_keys = new KeyPreview(this, [this](QKeyEvent& key) { return keyPressed(key); });
 
     Logic = std::make_unique<MainLogic>(program.session, settingsPath(ProgramDir()), program.notices);
+    Logic->progress = rebuildProgress(this);
     program.NpoCircuitCode.clear();
     program.ViewKind = 1;
     placeGrids();
@@ -182,6 +184,8 @@ TFrmMain::~TFrmMain() { setDataModule(nullptr); }
 
 void TFrmMain::setDataModule(TDM* dm) {
     for (TableGrid** g : {&CircuitGrid, &StationGrid, &SubstationGrid, &SwitchgearGrid}) {
+        // A grid that has the focus loses it while it is destroyed: not a leaving to handle.
+        if (*g) (*g)->removeEventFilter(this);
         delete *g;
         *g = nullptr;
     }

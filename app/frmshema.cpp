@@ -22,6 +22,7 @@
 #include "app/frmmain.h"
 #include "app/keypreview.h"
 #include "app/messages.h"
+#include "app/npostates.h"
 #include "app/program.h"
 #include "app/settings.h"
 #include "app/tdm.h"
@@ -493,6 +494,8 @@ bool TFrmShemaBase::loadScheme(const std::string& path, bool secondRead) {
     // The file the failing step works on goes into the message's detail, with the cause.
     std::string file = tableFile(npo);
     try {
+        // Every state of the scheme comes from one reading of NPO.DB, made before the load.
+        const StateReadScope states(m_program.npoStates.get());
         npo.open();
         file = path;
         SP->SetOpened(false);
@@ -514,7 +517,13 @@ bool TFrmShemaBase::loadScheme(const std::string& path, bool secondRead) {
             s.Close();
         }
     } catch (const std::exception& e) {
-        // The table stays open, as it was at the failure.
+        // The table stays open, as it was at the failure. The panel forgets the scheme, so that
+        // asking for it again loads it again instead of showing an empty panel.
+        if (SP->ShemFileName() == path) {
+            SP->SetOpened(false);
+            SP->SetShemFileName(std::string());
+        }
+        // A state read that failed says so in the cause, naming NPO.DB and the circuit.
         platform::ShowNotice(messages::kSchemeOpenError, file + "\n" + e.what());
         return false;
     }
@@ -647,7 +656,11 @@ void TFrmDopSh::ShowDetail(int32_t eqCode) {
     ShemPanel1->SetShemFileName(detailSchemePath(ProgramDir(), codeInNames(m_program), eqCode));
     bool sized = false;
     try {
-        ShemPanel1->SetOpened(true);
+        {
+            // The scheme's states from one reading of NPO.DB, as in the scheme windows.
+            const StateReadScope states(m_program.npoStates.get());
+            ShemPanel1->SetOpened(true);
+        }
         // A scheme that did not open has nothing to show.
         if (ShemPanel1->Opened()) {
             ShemPanel1->SetZoom(100);
@@ -660,6 +673,10 @@ void TFrmDopSh::ShowDetail(int32_t eqCode) {
             ShemPanel1->SetShiftScreenY(g.top);
             sized = true;
         }
+    } catch (const StateReadError& e) {
+        QApplication::restoreOverrideCursor();
+        platform::ShowNotice(e.what());
+        QApplication::setOverrideCursor(Qt::WaitCursor);
     } catch (const std::exception&) {
         // the window shrinks below
     }

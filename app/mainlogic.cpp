@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "db/error.h"
 #include "db/filter.h"
+#include "db/paradoxfile.h"
 #include "db/paths.h"
 #include "platform/codec.h"
 
@@ -89,6 +90,9 @@ MainLogic::MainLogic(db::Session& session, const std::string& settingsFile, plat
       m_sink(sink) {
     circuitSwitchgears.setMasterLink(&circuitPoints, "NumKP", "Nkp");
     session.addPassword(kTablePassword);
+    // A rebuild killed while writing leaves its unfinished file beside the lists; the lists
+    // themselves are whole (the old or the new ones).
+    if (const std::string dir = session.aliasPath("skorna"); !dir.empty()) db::removeStaleReplacements(dir);
     ownRailway.open();
     ownDistrict.open();
     workCircuit.open();
@@ -119,12 +123,16 @@ void MainLogic::ScanCircuitDirs(TDM& dm) {
     RegisterCircuitAliases(circuits, m_session);
 }
 
-void MainLogic::FirstActivation(TDM& dm, MainWindowView& view) {
-    if (!firstActivationPending) return;
-    firstActivationPending = false;
+void MainLogic::SelectDistrict(TDM& dm) {
     dm.TblPDor.setFilter("N=" + std::to_string(NDor));
     dm.TblPDist.setFilter("Ndist=" + std::to_string(NDist));
     ScanCircuitDirs(dm);
+}
+
+void MainLogic::FirstActivation(TDM& dm, MainWindowView& view) {
+    if (!firstActivationPending) return;
+    firstActivationPending = false;
+    SelectDistrict(dm);
     view.showCircuitGrid(circuits.count() > 1);
     if (circuits.count() == 1) view.clearCircuitCaption();
     dm.TblPDor.close();
@@ -147,24 +155,41 @@ void MainLogic::FirstActivation(TDM& dm, MainWindowView& view) {
     view.applyViewKind();
 }
 
-// Empties a generated table under exclusive use; false (after the message) when that fails.
-bool MainLogic::emptyGenerated(db::Table& table, int32_t& counter) {
+// Starts the new contents of a generated table. The table must not be in use elsewhere (another
+// program holding it open would keep showing a list that changes under it): that is tried under
+// exclusive use first. False (after the message) when that fails.
+bool MainLogic::startReplacing(db::Table& table, int32_t& counter) {
     bool ok = true;
     bool readOnly = false;
     try {
         table.setExclusive(true);
-        table.emptyTable();
-        counter = 0;
+        table.open();
     } catch (const db::DbError& e) {
         ok = false;
         readOnly = e.readOnly();
     }
+    table.close();
     // Never leave the flag set: the next opening of the table would then shut out the lists.
     table.setExclusive(false);
+    if (ok) {
+        try {
+            table.open();
+            table.beginReplace();
+            counter = 0;
+        } catch (const db::DbError& e) {
+            table.close();
+            ok = false;
+            readOnly = e.readOnly();
+        }
+    }
     if (!ok)
         m_sink.show(platform::NoticeKind::Information,
                     readOnly ? messages::kReadOnlyInstallation : messages::kCannotUpdate);
     return ok;
+}
+
+void MainLogic::reportProgress(int done, int total) {
+    if (progress) progress(done, total);
 }
 
 // Fields every generated row shares. Numbers are carried in 32 bits and stored in the rows'
@@ -178,12 +203,15 @@ void MainLogic::appendListRow(db::Table& table, int32_t& counter, int32_t railwa
     table.setText("KodKr", cut(workCircuit.asString("KodKr"), 3));
 }
 
-void MainLogic::RebuildStationList(TDM& dm) {
+bool MainLogic::RebuildStationList(TDM& dm) {
     dm.TblPSTAll.close();
     dm.TblPSTAll.setFilter("");
     workStation.close();
-    if (!emptyGenerated(workStation, stationCounter)) return;
+    if (!startReplacing(workStation, stationCounter)) return false;
 
+    bool written = false;
+    const int total = circuits.count();
+    int done = 0;
     try {
         dm.TblPDist.open();
         dm.TblPKr.open();
@@ -191,6 +219,7 @@ void MainLogic::RebuildStationList(TDM& dm) {
         workStation.open();
         workCircuit.open();
         for (const auto& entry : circuits.entries) {
+            reportProgress(done++, total);
             const std::string& c = entry.code;
             workCircuit.setFilter(circuitFilter(c));
             if (workCircuit.isEmpty()) continue;
@@ -212,6 +241,7 @@ void MainLogic::RebuildStationList(TDM& dm) {
                 workStation.setInteger("YLEP", ylep);
                 workStation.setInteger("MLEP", mlep);
                 workStation.post();
+                if (stationCounter % 256 == 0) reportProgress(done - 1, total);
             };
             if (ok) {
                 for (circuitStations.first(); !circuitStations.eof(); circuitStations.next()) {
@@ -237,10 +267,15 @@ void MainLogic::RebuildStationList(TDM& dm) {
             circuitStations.close();
             circuitPoints.close();
         }
+        workStation.commitReplace();
+        written = true;
     } catch (const db::DbError&) {
-        workStation.cancel();
+        workStation.cancelReplace();
+        circuitStations.close();
+        circuitPoints.close();
         m_sink.show(platform::NoticeKind::Information, messages::kCannotUpdate);
     }
+    reportProgress(total, total);
 
     try {
         dm.TblPSTAll.open();
@@ -252,23 +287,31 @@ void MainLogic::RebuildStationList(TDM& dm) {
     } catch (const db::DbError&) {
         m_sink.show(platform::NoticeKind::Information, messages::kCannotUpdate);
     }
+    return written;
 }
 
-void MainLogic::RebuildSubstationList(TDM& dm) {
+bool MainLogic::RebuildSubstationList(TDM& dm) {
     dm.TblPodsAll.close();
     workSubstation.close();
     dm.TblPSTAll.setFilter("");
-    if (!emptyGenerated(workSubstation, substationCounter)) return;
+    if (!startReplacing(workSubstation, substationCounter)) return false;
     dm.TblRUAll.close();
     workSwitchgear.close();
-    if (!emptyGenerated(workSwitchgear, switchgearCounter)) return;
+    if (!startReplacing(workSwitchgear, switchgearCounter)) {
+        workSubstation.close();
+        return false;
+    }
 
+    bool written = false;
+    const int total = circuits.count();
+    int done = 0;
     try {
         dm.TblPDor.open();
         workCircuit.open();
         workSubstation.open();
         workSwitchgear.open();
         for (const auto& entry : circuits.entries) {
+            reportProgress(done++, total);
             const std::string& c = entry.code;
             workCircuit.setFilter(circuitFilter(c));
             if (workCircuit.isEmpty()) continue;
@@ -303,6 +346,7 @@ void MainLogic::RebuildSubstationList(TDM& dm) {
                         workSwitchgear.setInteger("YP", yp);
                         workSwitchgear.setInteger("MP", mp);
                         workSwitchgear.post();
+                        if (switchgearCounter % 256 == 0) reportProgress(done - 1, total);
                     };
                     db::Table& ru = circuitSwitchgears;
                     for (ru.first(); !ru.eof(); ru.next())
@@ -313,11 +357,19 @@ void MainLogic::RebuildSubstationList(TDM& dm) {
             circuitSwitchgears.close();
             circuitPoints.close();
         }
+        // Each list is replaced whole; the switchgears first, so that a substation list is never
+        // newer than the switchgears it leads to.
+        workSwitchgear.commitReplace();
+        workSubstation.commitReplace();
+        written = true;
     } catch (const db::DbError&) {
-        workSubstation.cancel();
-        workSwitchgear.cancel();
+        workSubstation.cancelReplace();
+        workSwitchgear.cancelReplace();
+        circuitSwitchgears.close();
+        circuitPoints.close();
         m_sink.show(platform::NoticeKind::Information, messages::kCannotUpdate);
     }
+    reportProgress(total, total);
 
     try {
         dm.TblPodsAll.open();
@@ -330,6 +382,8 @@ void MainLogic::RebuildSubstationList(TDM& dm) {
     } catch (const db::DbError&) {
         m_sink.show(platform::NoticeKind::Information, messages::kCannotUpdate);
     }
+    workSubstation.close();
+    return written;
 }
 
 }  // namespace app

@@ -4,6 +4,7 @@
 // rebuilds of the generated station, substation and switchgear lists.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,10 +65,20 @@ public:
     /// ScanCircuitDirs: the circuits of the data module's circuit table from its current record on
     /// whose scheme directory exists, then RegisterCircuitAliases.
     void ScanCircuitDirs(TDM& dm);
+    /// The data module's railway and district filtered to the settings' ones, then ScanCircuitDirs:
+    /// what a rebuild needs before it runs.
+    void SelectDistrict(TDM& dm);
     /// The first-activation sequence (runs once; later calls do nothing).
     void FirstActivation(TDM& dm, MainWindowView& view);
-    void RebuildStationList(TDM& dm);
-    void RebuildSubstationList(TDM& dm);
+    /// The list rebuilds. Each builds the whole new list beside the old one and puts it in place
+    /// with one write at the end: after a failure, or a program killed midway, the list is the old
+    /// one, never a part of the new one. Both return whether the new list was written.
+    bool RebuildStationList(TDM& dm);
+    bool RebuildSubstationList(TDM& dm);
+
+    /// Told how far a rebuild has come (circuits done, circuits in all), at every circuit and every
+    /// few hundred rows, so that a window can show it and keep painting. May be empty.
+    std::function<void(int done, int total)> progress;
 
     int NDor = 0;
     int NDist = 0;
@@ -92,7 +103,8 @@ public:
     int32_t switchgearCounter = 0;
 
 private:
-    bool emptyGenerated(db::Table& table, int32_t& counter);
+    bool startReplacing(db::Table& table, int32_t& counter);
+    void reportProgress(int done, int total);
     void appendListRow(db::Table& table, int32_t& counter, int32_t railway);
 
     db::Session& m_session;

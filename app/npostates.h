@@ -1,23 +1,122 @@
 #pragma once
 // Equipment states read from the data module's TblNPO (the current circuit's NPO.DB).
+//
+// The table is read into an index once per version of its file (kind letter and number → state
+// text). A scheme load asks prepare() first: the file is read then, whole and from one version, and
+// every lookup of the load answers from that version without looking at the file again. So one
+// scheme never shows states of two versions, and a file that cannot be read fails before the
+// scheme loads, with a message that names the file and the circuit.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/tdm.h"
 #include "blocks/equipmentstate.h"
+#include "db/error.h"
+#include "db/paradoxfile.h"
 
 namespace app {
 
-/// Looks a record up by filtering TblNPO to "(Kod='X')and(Num=n)"; the filter stays set, as the
-/// scheme windows expect. Opens the table when it is closed. Table failures propagate as
-/// db::DbError. Borrows the table, which must outlive the source.
+/// Kind letter and number → state text, of one version of an NPO.DB. Answers as a lookup that
+/// filters the table to "(Kod='X')and(Num=n)" and reads Sost of the first record left.
+class StateIndex {
+public:
+    /// Throws db::DbError (naming `label`) when the table lacks a field Kod, Num or Sost.
+    static StateIndex build(const db::TableImage& image, const std::string& label);
+
+    [[nodiscard]] std::optional<std::string_view> find(char letter, int32_t num) const;
+    [[nodiscard]] std::size_t size() const { return m_count; }
+
+private:
+    [[nodiscard]] std::size_t slotOf(uint64_t key) const;
+    void insert(uint64_t key, std::string_view text);
+
+    std::vector<uint64_t> m_keys;     // open addressing; 0 marks a free slot
+    std::vector<uint32_t> m_values;   // per slot: index into m_offsets
+    std::vector<uint32_t> m_offsets;  // begin of each text in m_texts, and the end of the last
+    std::string m_texts;
+    std::size_t m_count = 0;
+};
+
+/// A state read that failed: the message names NPO.DB, the circuit (or the file) and the reason.
+class StateReadError : public db::DbError {
+public:
+    using db::DbError::DbError;
+};
+
+/// Lookups of equipment states in an NPO.DB through its index. Borrows the table, which must
+/// outlive the source.
 class NpoStateSource : public blocks::EquipmentStateSource {
 public:
     explicit NpoStateSource(TDM& dm) : m_table(dm.TblNPO) {}
     /// Over any table with the fields Kod, Num and Sost (the command-line tool opens NPO.DB itself).
     explicit NpoStateSource(db::Table& table) : m_table(table) {}
+
+    /// Opens the table when it is closed and makes the index hold the current version of the file
+    /// (read only when it changed since the index was built). Until finish(), lookups answer from
+    /// that version. Throws StateReadError.
+    void prepare();
+    /// Ends what prepare() began: the table's filter is left as the last lookup leaves it.
+    void finish();
+
+    /// Outside prepare()/finish() a lookup reads the file first when it changed, opens the table
+    /// when it is closed and leaves the table filtered to the record it looked for. Throws
+    /// StateReadError.
     std::optional<std::string> findSost(char letter, int32_t num) override;
+    char sostAt(char letter, int32_t num, int32_t position) override;
+
+    /// The index in use (null before the first read).
+    const StateIndex* index() const { return m_built ? &m_index : nullptr; }
+    /// How often the file was read into the index (for tests and diagnostics).
+    int reads() const { return m_reads; }
+
+    /// How a state failure names where the states come from: "NPO.DB круга K1" for the circuit
+    /// set here or for a circuit's alias ("skorna" + code), else the file's path.
+    std::string subject() const;
+    /// Names the circuit (UTF-8) in messages when the table's alias does not tell it.
+    void setCircuit(std::string code) { m_circuit = std::move(code); }
 
 private:
+    struct Version {
+        std::string path;
+        unsigned long long dev = 0, ino = 0, size = 0;
+        long long mtimeSec = 0, mtimeNsec = 0, ctimeSec = 0, ctimeNsec = 0;
+        bool operator==(const Version&) const = default;
+    };
+    static std::optional<Version> versionOf(const std::string& path);
+    void refresh();
+    void looked(char letter, int32_t num);
+    [[noreturn]] void failed(const std::string& reason) const;
+
     db::Table& m_table;
+    std::string m_circuit;
+    std::string m_where;  // alias, table name and alias directory that m_path was found for
+    std::string m_path;
+    StateIndex m_index;
+    Version m_version;
+    bool m_built = false;
+    bool m_pinned = false;
+    int m_reads = 0;
+    std::optional<std::pair<char, int32_t>> m_last;  // the last key looked up while pinned
+};
+
+/// prepare() for the lifetime of the guard, then finish(); does nothing for a null source.
+class StateReadScope {
+public:
+    explicit StateReadScope(NpoStateSource* source) : m_source(source) {
+        if (m_source) m_source->prepare();
+    }
+    ~StateReadScope() {
+        if (m_source) m_source->finish();
+    }
+    StateReadScope(const StateReadScope&) = delete;
+    StateReadScope& operator=(const StateReadScope&) = delete;
+
+private:
+    NpoStateSource* m_source;
 };
 
 }  // namespace app

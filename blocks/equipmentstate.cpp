@@ -1,9 +1,18 @@
 #include "blocks/equipmentstate.h"
 
+#include "blocks/kinds.h"
+#include "scheme/document.h"
+
 namespace blocks {
 
 namespace {
 EquipmentStateSource* g_source = nullptr;
+}
+
+char EquipmentStateSource::sostAt(char letter, int32_t num, int32_t position) {
+    const std::optional<std::string> sost = findSost(letter, num);
+    if (!sost || position < 1 || static_cast<size_t>(position) > sost->size()) return '\0';
+    return (*sost)[static_cast<size_t>(position) - 1];
 }
 
 EquipmentStateSource* equipmentStates() { return g_source; }
@@ -54,13 +63,23 @@ uint32_t LookupEquipmentState(int32_t num, int32_t code) {
     EquipmentStateSource* source = equipmentStates();
     if (!source) return kStateUnknown;
     const StateKey key = equipmentStateKey(code, CurrentSchemePath());
-    const std::optional<std::string> sost = source->findSost(key.letter, num);
-    if (!sost || sost->empty() || key.position < 1 || static_cast<size_t>(key.position) > sost->size())
-        return kStateUnknown;
-    const char c = (*sost)[static_cast<size_t>(key.position) - 1];
+    const char c = source->sostAt(key.letter, num, key.position);
     if (c == '1') return kStateOn;
     if (c == '0') return kStateOff;
     return kStateUnknown;
+}
+
+int RefreshEquipmentStates(scheme::TShemList& list) {
+    int changed = 0;
+    for (const auto& object : list.Items) {
+        auto* block = dynamic_cast<TBlockManual*>(object.get());
+        if (!block) continue;
+        const auto state = static_cast<uint8_t>(LookupEquipmentState(block->EqNum, block->EqCode) & 0xFF);
+        if (state == block->StateCode) continue;
+        block->StateCode = state;
+        ++changed;
+    }
+    return changed;
 }
 
 }  // namespace blocks

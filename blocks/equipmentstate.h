@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+namespace scheme {
+class TShemList;
+}
+
 namespace blocks {
 
 inline constexpr uint32_t kStateOn = 254;         // "1": drawn red
@@ -22,6 +26,9 @@ public:
     /// The Sost text (Windows-1251) of the record with Kod = letter and Num = num, or nullopt
     /// when there is no such record.
     virtual std::optional<std::string> findSost(char letter, int32_t num) = 0;
+    /// Character `position` (from 1) of that record's Sost; '\0' when there is no record or the
+    /// text is shorter. Sources that keep the texts answer without copying one.
+    virtual char sostAt(char letter, int32_t num, int32_t position);
 };
 
 /// The source in use while schemes load and print; null means every state is undetermined.
@@ -36,6 +43,10 @@ std::string& CurrentSchemePath();
 /// The state of equipment number num with equipment code code: kStateOn, kStateOff or
 /// kStateUnknown. Uses equipmentStates() and CurrentSchemePath().
 uint32_t LookupEquipmentState(int32_t num, int32_t code);
+
+/// Looks the state of every state square of `list` up again (a state file that changed while the
+/// scheme is shown); nothing else of the objects changes. Returns how many squares changed.
+int RefreshEquipmentStates(scheme::TShemList& list);
 
 /// The letter and position the lookup uses for a code (exposed for tests and diagnostics).
 struct StateKey {

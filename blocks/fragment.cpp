@@ -213,8 +213,10 @@ bool LoadFragmentLibrary(const std::string& pathIn, FragmentTable& table) {
         ReadFragmentLibrary(s, table);
         s.Close();
         return true;
-    } catch (const std::exception&) {
-        platform::ShowError(msg::kCannotLoadLibrary);
+    } catch (const std::exception& e) {
+        // The message ends in a blank; which file, and why, are its detail.
+        platform::notices().showDetailed(platform::NoticeKind::Error, msg::kCannotLoadLibrary,
+                                         path + ": " + e.what());
         return false;
     }
 }

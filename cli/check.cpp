@@ -27,8 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool exists(const std::string& path) { return fs::exists(platform::resolvePath(path)); }
-
 class Checker {
 public:
     explicit Checker(std::string dir) : m_dir(std::move(dir)) {
@@ -39,7 +37,9 @@ public:
     int tables = 0, circuits = 0, schemes = 0, rows = 0;
 
     void run() {
-        if (!fs::is_directory(m_dir)) return problem("no such directory: " + m_dir);
+        std::error_code ec;
+        if (!fs::is_directory(m_dir, ec))
+            return problem(ec ? m_dir + ": " + ec.message() : "no such directory: " + m_dir);
         const std::string ini = app::settingsPath(m_dir);
         if (!exists(ini)) problem("settings file missing: " + ini);
         app::Settings settings;
@@ -76,13 +76,30 @@ public:
         circuitTable.setFilter("(Doroga=" + std::to_string(settings.NDor) + ")and(NDist=" + std::to_string(settings.NDist) + ")");
         for (circuitTable.first(); !circuitTable.eof(); circuitTable.next()) {
             ++circuits;
-            checkCircuit(session, circuitTable.asString("KodKr"), settings);
+            const std::string code = circuitTable.asString("KodKr");
+            try {
+                checkCircuit(session, code, settings);
+            } catch (const std::exception& e) {
+                // One circuit's trouble (a loop of links, a file that vanished) ends its check only.
+                blocks::setEquipmentStates(nullptr);
+                problem("circuit " + platform::cp1251ToUtf8(code) + ": " + e.what());
+            }
         }
         if (circuits == 0) problem("the configured district has no circuits in PKr.DB");
     }
 
 private:
     void problem(const std::string& text) { problems.push_back(text); }
+
+    // Whether a file is there; a path that cannot even be looked at (a loop of symbolic links, a
+    // directory without permission) is a problem of its own, said once.
+    bool exists(const std::string& path) {
+        std::error_code ec;
+        const std::string resolved = platform::resolvePath(path);
+        const bool found = fs::exists(resolved, ec);
+        if (ec && m_unreachable.insert(resolved).second) problem(resolved + ": " + ec.message());
+        return found && !ec;
+    }
 
     bool openTable(db::Session& session, const std::string& alias, const std::string& name) {
         try {
@@ -113,10 +130,18 @@ private:
         if (!exists(npo)) {
             problem("circuit " + code + ": equipment states NPO.DB missing in vesk" + code3);
         } else {
+            // Read once for every scheme of the circuit; a table that cannot serve as the states is
+            // one problem, and the schemes are then checked without states.
             session.addStandardAlias(alias + "n", schemeDir, "Paradox");
-            if (openTable(session, alias + "n", "NPO.DB")) {
-                npoTable = std::make_unique<db::Table>(session, alias + "n", "NPO.DB");
-                states = std::make_unique<app::NpoStateSource>(*npoTable);
+            npoTable = std::make_unique<db::Table>(session, alias + "n", "NPO.DB");
+            states = std::make_unique<app::NpoStateSource>(*npoTable);
+            states->setCircuit(code);
+            try {
+                states->prepare();
+                ++tables;
+            } catch (const db::DbError& e) {
+                problem(e.what());
+                states.reset();
             }
         }
         blocks::setEquipmentStates(states.get());
@@ -154,6 +179,7 @@ private:
                 checkScheme(platform::resolvePath(path), code3, false);
         }
         blocks::setEquipmentStates(nullptr);
+        if (states) states->finish();
         (void)settings;
     }
 
@@ -198,13 +224,18 @@ private:
 
     std::string m_dir;
     std::set<std::string> m_checked;
+    std::set<std::string> m_unreachable;
 };
 
 }  // namespace
 
 std::vector<std::string> checkInstallation(const std::string& dir, std::string& summary) {
     Checker c(dir);
-    c.run();
+    try {
+        c.run();
+    } catch (const std::exception& e) {
+        c.problems.push_back(std::string("the check stopped early: ") + e.what());
+    }
     summary = std::to_string(c.tables) + " tables, " + std::to_string(c.circuits) + " circuits, " +
               std::to_string(c.schemes) + " schemes, " + std::to_string(c.rows) + " list rows checked";
     return c.problems;

@@ -19,6 +19,7 @@
 #include "cli/args.h"
 #include "cli/check.h"
 #include "cli/cmd_find.h"
+#include "cli/cmd_rebuild.h"
 #include "cli/cmd_table.h"
 #include "cli/demo.h"
 #include "cli/json.h"
@@ -62,6 +63,10 @@ std::string programDir(const Options& o) {
 class WarningSink : public platform::NoticeSink {
 public:
     void show(platform::NoticeKind, const std::string& text) override { warnings.push_back(text); }
+    // A line has no place to unfold a detail: it follows the text.
+    void showDetailed(platform::NoticeKind, const std::string& text, const std::string& detail) override {
+        warnings.push_back(text.empty() || text.back() == ' ' ? text + detail : text + " " + detail);
+    }
     bool confirm(const std::string& text) override {
         warnings.push_back(text);
         return false;
@@ -94,17 +99,25 @@ public:
         if (!o.has("--states")) return;
         const std::string path = platform::resolvePath(o.get("--states"));
         if (!std::filesystem::is_regular_file(path)) throw Failure("Cannot open table \"" + path + "\"");
-        const std::filesystem::path p(path);
+        // A bare file name is in the current directory.
+        const std::filesystem::path p = std::filesystem::absolute(path);
         m_session = std::make_unique<db::Session>(std::string());
         if (o.has("--password")) m_session->addPassword(o.get("--password"));
         m_session->addStandardAlias("states", p.parent_path().string(), "Paradox");
         m_table = std::make_unique<db::Table>(*m_session, "states", p.filename().string());
-        m_table->open();
         m_source = std::make_unique<app::NpoStateSource>(*m_table);
+        // The whole scheme takes its states from this one reading of the table.
+        try {
+            m_source->prepare();
+        } catch (const app::StateReadError& e) {
+            throw Failure(e.what());
+        }
         blocks::setEquipmentStates(m_source.get());
     }
     ~StatesFromTable() {
-        if (m_source) blocks::setEquipmentStates(nullptr);
+        if (!m_source) return;
+        blocks::setEquipmentStates(nullptr);
+        m_source->finish();
     }
     StatesFromTable(const StatesFromTable&) = delete;
     StatesFromTable& operator=(const StatesFromTable&) = delete;
@@ -355,6 +368,13 @@ void cmdPrint(const Options& o, std::string& out) {
     out = j.str();
 }
 
+void cmdRebuild(const Options& o, std::string&) {
+    if (o.has("--stations") == o.has("--substations"))
+        throw UsageError("give either --stations or --substations");
+    cli::rebuildLists(o.positional.at(0),
+                      o.has("--stations") ? cli::RebuildList::Stations : cli::RebuildList::Substations);
+}
+
 // Every option of the tool; each command lists those it takes.
 const std::vector<cli::OptionSpec> kOptions = {
     {"--fragments", 1, "LIB", "use this fragment library instead of the one the scheme names"},
@@ -369,6 +389,8 @@ const std::vector<cli::OptionSpec> kOptions = {
     {"--auto-plan", 0, "", "leave out the pages on which nothing is drawn"},
     {"--filter", 1, "EXPR", "only the records that pass: (Kod='T')and(Num>12)"},
     {"--force", 0, "", "write over an existing installation"},
+    {"--stations", 0, "", "rebuild the station list"},
+    {"--substations", 0, "", "rebuild the substation and switchgear lists"},
 };
 
 // The commands, in the order the help lists them. A command is one entry here and a function
@@ -435,6 +457,16 @@ const std::vector<cli::CommandSpec>& commands() {
          1,
          1,
          cmdCheck},
+        {"rebuild",
+         "DIR",
+         "rebuilds the generated lists as the main window's buttons do\n(--stations or --substations)",
+         "The window's messages go to standard error as they come, and so does the progress when it\n"
+         "is a terminal. The exit status is 1 when anything failed; the last line says whether the\n"
+         "list was written.",
+         {"--stations", "--substations"},
+         1,
+         1,
+         cmdRebuild},
     };
     return all;
 }

@@ -529,6 +529,17 @@ std::vector<std::string> familyFiles(const std::string& tablePath, Accept wanted
     return out;
 }
 
+// ".<file name>.XXXXXX": the name a replacement is written under until its rename.
+bool isReplacementName(const std::string& name) {
+    if (name.size() < 9 || name[0] != '.') return false;
+    const std::size_t dot = name.size() - 7;
+    if (name[dot] != '.') return false;
+    for (std::size_t i = dot + 1; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    const std::string ext = std::filesystem::path(name.substr(1, dot - 1)).extension().string();
+    return iequals(ext, ".db") || iequals(ext, ".px");
+}
+
 // A new file beside `target` that replaces it at commit() or disappears.
 class ReplacementFile {
 public:
@@ -550,9 +561,17 @@ public:
             if (m_fd < 0 && errno != EEXIST) break;
         }
         if (m_fd < 0) fail(label, std::string("cannot write beside the table: ") + std::strerror(errno));
+        // A second descriptor keeps the file locked from creation until after the rename: whoever
+        // finds such a file unlocked knows that its writer is gone (removeStaleReplacements).
+        m_lockFd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        if (m_lockFd >= 0) ::fcntl(m_lockFd, F_OFD_SETLK, &fl);
         m_fp = fdopen(m_fd, "w+b");
         if (!m_fp) {
             ::close(m_fd);
+            if (m_lockFd >= 0) ::close(m_lockFd);
             ::unlink(m_path.c_str());
             fail(label, "cannot write beside the table");
         }
@@ -560,6 +579,7 @@ public:
     ~ReplacementFile() {
         if (m_fp) std::fclose(m_fp);
         if (!m_committed) ::unlink(m_path.c_str());
+        if (m_lockFd >= 0) ::close(m_lockFd);
     }
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;
@@ -571,12 +591,13 @@ public:
     /// Flushes the contents to the disk and closes the file; it keeps the permissions of the file
     /// it replaces.
     void finish() {
-        if (std::fflush(m_fp) != 0 || ::fsync(m_fd) != 0) fail(m_label, "cannot write " + targetName());
+        if (std::fflush(m_fp) != 0 || ::fsync(m_fd) != 0)
+            fail(m_label, "cannot write " + targetName() + ": " + std::strerror(errno));
         struct stat old {};
         if (::stat(m_target.c_str(), &old) == 0) ::fchmod(m_fd, old.st_mode & 07777);
         const int rc = std::fclose(m_fp);
         m_fp = nullptr;
-        if (rc != 0) fail(m_label, "cannot write " + targetName());
+        if (rc != 0) fail(m_label, "cannot write " + targetName() + ": " + std::strerror(errno));
     }
 
     /// Renames the finished file over its target. Returns the error text, empty on success.
@@ -593,6 +614,7 @@ private:
     std::string m_label;
     std::string m_path;
     int m_fd = -1;
+    int m_lockFd = -1;
     FILE* m_fp = nullptr;
     bool m_committed = false;
 };
@@ -635,6 +657,33 @@ void writePrimaryIndex(const std::string& tablePath, const TableImage& image, Re
 }
 
 }  // namespace
+
+std::vector<std::string> removeStaleReplacements(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> removed;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!isReplacementName(name)) continue;
+        const std::string path = it->path().string();
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;  // not ours to judge (another user's, or gone meanwhile)
+        struct flock fl {};
+        fl.l_type = F_RDLCK;
+        fl.l_whence = SEEK_SET;
+        struct stat opened {};
+        struct stat named {};
+        // Unlocked: its writer is gone. The name must still be the file we locked, not one that
+        // a new writer has just made under the same name.
+        if (::fcntl(fd, F_OFD_SETLK, &fl) == 0 && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+            ::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+            named.st_ino == opened.st_ino && ::unlink(path.c_str()) == 0)
+            removed.push_back(path);
+        ::close(fd);
+    }
+    std::sort(removed.begin(), removed.end());
+    return removed;
+}
 
 std::string primaryIndexPath(const std::string& tablePath) {
     const auto existing = familyFiles(tablePath, [](std::string_view ext) { return iequals(ext, "px"); });
@@ -683,6 +732,19 @@ void writeTable(const std::string& path, const std::string& label, const TableIm
     const std::string base = std::filesystem::path(path).filename().string();
     ReplacementFile data(path, label);
     {
+        // pxlib seeks and reads back around every record it puts, each a system call on a file:
+        // the table is made in memory (room for half-filled blocks of twice the size to spare)
+        // and written out at once. A very large table is made on the file itself.
+        const std::size_t perBlock = static_cast<std::size_t>((2048 - 6) / std::max(1, image.recordSize));
+        const std::size_t room =
+            64 * 1024 + (image.records.size() / std::max<std::size_t>(perBlock, 1) + 2) * 4096;
+        std::vector<char> memory;
+        std::unique_ptr<FILE, int (*)(FILE*)> inMemory(nullptr, &std::fclose);
+        if (room <= 64u * 1024u * 1024u) {
+            memory.resize(room);
+            inMemory.reset(fmemopen(memory.data(), memory.size(), "w+b"));
+        }
+        FILE* target = inMemory ? inMemory.get() : data.fp();
         PxDoc doc;
         pxdoc_t* px = doc.get();
         const int n = static_cast<int>(image.fields.size());
@@ -695,7 +757,8 @@ void writeTable(const std::string& path, const std::string& label, const TableIm
             fields[i].px_fdc = 0;
         }
         const int type = image.primaryKeyFields > 0 ? pxfFileTypIndexDB : pxfFileTypNonIndexDB;
-        if (PX_create_fp(px, fields, n, data.fp(), type) < 0) fail(label, doc.error("cannot create the table file"));
+        if (PX_create_fp(px, fields, n, target, type) < 0)
+            fail(label, doc.error("cannot create the table file"));
         doc.markOpen();
         PX_set_value(px, "codepage", static_cast<float>(image.codePage));
         if (image.primaryKeyFields > 0) PX_set_value(px, "numprimkeys", static_cast<float>(image.primaryKeyFields));
@@ -709,6 +772,16 @@ void writeTable(const std::string& path, const std::string& label, const TableIm
             if (PX_put_record(px, buffer.data()) < 0) fail(label, doc.error("cannot write a record"));
         }
         doc.close();
+        if (inMemory) {
+            long size = -1;
+            if (std::fflush(inMemory.get()) == 0 && std::fseek(inMemory.get(), 0, SEEK_END) == 0)
+                size = std::ftell(inMemory.get());
+            if (size <= 0 || static_cast<std::size_t>(size) >= memory.size())
+                fail(label, "the table did not fit the room made for it; nothing was changed");
+            if (std::fwrite(memory.data(), 1, static_cast<std::size_t>(size), data.fp()) !=
+                static_cast<std::size_t>(size))
+                fail(label, "cannot write " + data.targetName() + ": " + std::strerror(errno));
+        }
     }
     // pxlib leaves the autoincrement counter of the header alone; keep it so that numbers
     // assigned once are never handed out again.

@@ -85,6 +85,10 @@ TableImage readTable(const std::string& path, const std::string& label,
 void writeTable(const std::string& path, const std::string& label, const TableImage& image,
                 const std::string& password = {});
 
+/// Removes the unfinished replacements that writers killed mid-write left in `dir` (hidden files
+/// ".<table>.XXXXXX"); files whose writer is still at work are left alone. Returns the paths removed.
+std::vector<std::string> removeStaleReplacements(const std::string& dir);
+
 /// The primary index file of a table: "<name>.PX" beside it in whatever letter case exists,
 /// else in the letter case of the table's extension ("CUSTOMER.DB" -> "CUSTOMER.PX", "pst.db" -> "pst.px").
 std::string primaryIndexPath(const std::string& tablePath);

@@ -260,6 +260,7 @@ void Table::open() {
 
 void Table::close() {
     if (!active()) return;
+    m_replacing = false;
     m_state = State::Inactive;
     m_lock.reset();
     m_image = TableImage{};
@@ -322,7 +323,7 @@ void Table::setMasterLink(Table* master, const std::string& masterFields, const 
 }
 
 void Table::refreshIfChanged() {
-    if (m_state != State::Browse) return;
+    if (m_state != State::Browse || m_replacing) return;
     if (identityOf(m_path) == m_identity) return;
     const int keep = m_pos;
     loadImage();
@@ -616,6 +617,10 @@ void Table::writeImage(TableImage image) {
 void Table::post() {
     requireActive("post");
     if (m_state != State::Edit && m_state != State::Insert) return;
+    if (m_replacing) {
+        collect();
+        return;
+    }
     const auto writeLock = lockForWrite();
 
     // Start from the file as it is now, so that records written meanwhile by others are kept.
@@ -669,6 +674,13 @@ void Table::remove() {
     const std::string original = *r;
     int target = m_view[static_cast<std::size_t>(m_pos)];
     const int keep = m_pos;
+    if (m_replacing) {
+        m_image.records.erase(m_image.records.begin() + target);
+        rebuildView();
+        moveTo(m_view.empty() ? -1 : std::min(keep, static_cast<int>(m_view.size()) - 1));
+        scrolled();
+        return;
+    }
     const auto writeLock = lockForWrite();
     if (identityOf(m_path) != m_identity) {
         loadImage();
@@ -682,6 +694,89 @@ void Table::remove() {
     writeImage(std::move(image));
     rebuildView();
     moveTo(m_view.empty() ? -1 : std::min(keep, static_cast<int>(m_view.size()) - 1));
+    scrolled();
+}
+
+// ---- replacing the whole contents ----
+
+void Table::beginReplace() {
+    requireActive("replace the contents");
+    if (m_state != State::Browse)
+        throw DbError("Table " + label() + ": cannot replace the contents while editing");
+    m_replacing = true;
+    m_image.records.clear();
+    m_view.clear();
+    moveTo(-1);
+    scrolled();
+}
+
+// A posted record while replacing: kept in memory, numbered like a written one. The view grows
+// by the one record instead of being rebuilt, so that collecting stays linear.
+void Table::collect() {
+    std::string record = m_buffer;
+    if (m_state == State::Insert) {
+        for (const auto& f : m_image.fields)
+            if (f.type == FieldType::AutoInc && fieldIsNull(f, record)) {
+                encodeInteger(f, record, static_cast<int64_t>(m_image.autoInc) + 1, label());
+                m_image.autoInc += 1;
+            }
+        m_image.records.push_back(std::move(record));
+        const int index = static_cast<int>(m_image.records.size()) - 1;
+        m_state = State::Browse;
+        m_buffer.clear();
+        if (m_filter.matches(m_image.records.back()) && linkMatches(m_image.records.back())) {
+            m_view.push_back(index);
+            moveTo(static_cast<int>(m_view.size()) - 1);
+        }
+    } else {
+        m_image.records[static_cast<std::size_t>(m_editRecord)] = std::move(record);
+        m_state = State::Browse;
+        m_buffer.clear();
+    }
+    notifyDetails();
+}
+
+void Table::commitReplace() {
+    requireActive("replace the contents");
+    if (!m_replacing) throw DbError("Table " + label() + ": no new contents to write");
+    if (m_state != State::Browse)
+        throw DbError("Table " + label() + ": cannot replace the contents while editing");
+    const auto writeLock = lockForWrite();
+    // The header and password of the file as it is now: only the records are ours.
+    const TableImage current = readTable(m_path, label(), m_session->passwords());
+    std::string password;
+    for (const auto& p : m_session->passwords())
+        if (current.encryption != 0 && passwordChecksum(p) == current.encryption) password = p;
+    if (current.fields.size() != m_image.fields.size() || current.recordSize != m_image.recordSize)
+        throw DbError("Table " + label() +
+                      ": the table's layout was changed meanwhile; the new contents were not written");
+    TableImage image = m_image;
+    image.encryption = current.encryption;
+    image.autoInc = std::max(image.autoInc, current.autoInc);
+    checkKeys(image);
+    writeTable(m_path, label(), image, password);
+    m_password = password;
+    m_image = std::move(image);
+    m_identity = identityOf(m_path);
+    m_replacing = false;
+    const int keep = m_pos;
+    rebuildView();
+    moveTo(m_view.empty() ? -1 : std::min(std::max(keep, 0), static_cast<int>(m_view.size()) - 1));
+}
+
+void Table::cancelReplace() {
+    if (!m_replacing) return;
+    cancel();
+    m_replacing = false;
+    if (!active()) return;
+    try {
+        loadImage();
+    } catch (const DbError&) {
+        close();  // called on failure paths: the table rather closes than throws again
+        return;
+    }
+    rebuildView();
+    moveTo(m_view.empty() ? -1 : 0);
     scrolled();
 }
 

@@ -126,11 +126,27 @@ public:
     /// Deletes the current record from the file. Throws DbError.
     void remove();
 
+    // ---- replacing the whole contents ----
+    /// Starts collecting the table's new contents: the view empties, and post() adds records in
+    /// memory instead of writing the file. commitReplace() writes them as one new file that takes
+    /// the old one's place in a single rename; cancelReplace(), close() or a failed commit leave the
+    /// file as it was. Other handles keep seeing the old contents until the commit.
+    void beginReplace();
+    /// Writes the collected records; throws DbError (the file is then unchanged and the records
+    /// stay collected, so the commit may be tried again or cancelled).
+    void commitReplace();
+    /// Drops the collected records and shows the file's contents again; never throws (a table whose
+    /// file cannot be read any more is closed).
+    void cancelReplace();
+    bool replacing() const { return m_replacing; }
+
     /// Called after every move of the current record, after open and after a master moved.
     void setAfterScroll(std::function<void(Table&)> handler) { m_afterScroll = std::move(handler); }
 
     /// The session is being destroyed: drop the reference.
     void sessionGone();
+    /// The session the table belongs to; null once it is gone.
+    Session* session() const { return m_session; }
 
 private:
     struct Identity {
@@ -156,6 +172,7 @@ private:
     std::unique_ptr<LockFile> lockForWrite();
     void writeImage(TableImage image);
     void checkKeys(TableImage& image) const;
+    void collect();
 
     Session* m_session;
     std::string m_alias;
@@ -185,6 +202,7 @@ private:
     std::vector<Table*> m_details;
 
     std::function<void(Table&)> m_afterScroll;
+    bool m_replacing = false;
 };
 
 }  // namespace db

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "../db/dbtestutil.h"
@@ -388,6 +389,67 @@ TEST(FirstActivation, AReadOnlyInstallationIsViewedWithoutAMessage) {
               "; shared installation\n[skorna]\nPath=data\n");
 }
 
+// A failure in the middle of a rebuild (here a second circuit whose railway number does not fit
+// the rows' 16-bit field) leaves the lists as they were: the old ones, whole.
+TEST(Rebuild, AFailureMidwayKeepsTheOldLists) {
+    struct Case {
+        const char* what;
+        std::function<bool(app::MainLogic&, app::TDM&)> rebuild;
+        std::vector<std::string> tables;
+    };
+    const std::vector<Case> cases = {
+        {"stations",
+         [](app::MainLogic& m, app::TDM& dm) { return m.RebuildStationList(dm); },
+         {"PstAllDist.DB"}},
+        {"substations",
+         [](app::MainLogic& m, app::TDM& dm) { return m.RebuildSubstationList(dm); },
+         {"PodsAllDist.DB", "RUAllDist.DB"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Installation inst;
+        platform::CollectingNoticeSink sink;
+        app::MainLogic main(*inst.session, app::settingsPath(inst.programDir), sink);
+        app::TDM dm(*inst.session, nullptr);
+        RecordingView view;
+        main.FirstActivation(dm, view);
+        std::map<std::string, std::vector<std::string>> before;
+        for (const auto& t : c.tables) before[t] = inst.rows(t, {"N", "KodKr", "NKr"});
+        ASSERT_FALSE(before[c.tables[0]].empty());
+
+        auto second = main.circuits.entries[0];
+        second.railway = 70000;
+        main.circuits.entries.push_back(second);
+        std::vector<std::pair<int, int>> steps;
+        main.progress = [&](int done, int total) { steps.emplace_back(done, total); };
+        sink.entries.clear();
+        EXPECT_FALSE(c.rebuild(main, dm));
+        EXPECT_EQ(sink.texts().back(), "Не могу обновить данные! Перезагрузите программу.");
+        for (const auto& t : c.tables) EXPECT_EQ(inst.rows(t, {"N", "KodKr", "NKr"}), before[t]) << t;
+        ASSERT_FALSE(steps.empty());
+        EXPECT_EQ(steps.front(), std::make_pair(0, 3));
+        EXPECT_EQ(steps.back(), std::make_pair(3, 3));
+
+        // Without the bad circuit the same handles rebuild, and the lists are the new ones.
+        main.circuits.entries.pop_back();
+        main.circuits.entries.push_back(main.circuits.entries[0]);
+        EXPECT_TRUE(c.rebuild(main, dm));
+        EXPECT_GT(inst.rows(c.tables[0], {"N"}).size(), before[c.tables[0]].size());
+        // Nothing unfinished is left beside the lists.
+        for (const auto& e : std::filesystem::directory_iterator(inst.data))
+            EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+    }
+}
+
+TEST(Rebuild, TheNextStartRemovesWhatAKilledRebuildLeft) {
+    Installation inst;
+    const std::string left = inst.data + "/.PstAllDist.DB.Ab12Cd";
+    std::ofstream(left) << "half a table";
+    platform::CollectingNoticeSink sink;
+    app::MainLogic main(*inst.session, app::settingsPath(inst.programDir), sink);
+    EXPECT_FALSE(std::filesystem::exists(left));
+}
+
 TEST(Rebuild, CircuitCodeWithAQuoteStaysOneCode) {
     Installation inst;
     platform::CollectingNoticeSink sink;
@@ -431,4 +493,165 @@ TEST(EquipmentStates, NpoSourceFiltersTheCircuitTable) {
     dm.TblNPO.close();
     dm.TblNPO.setDatabaseName("promSkorna");  // no such alias
     EXPECT_THROW(source.findSost('T', 3), db::DbError);
+}
+
+namespace {
+
+const std::vector<db::FieldSpec> kNpoFields = {
+    {"Kod", FieldType::Alpha, 1}, {"Num", FieldType::Short}, {"Sost", FieldType::Alpha, 255}};
+
+// The lookup the index stands for: the table filtered to the key, Sost of the first record left.
+std::optional<std::string> filteredLookup(db::Table& t, char letter, int32_t num) {
+    t.setFilter("(Kod=" + db::quoteText(std::string(1, letter)) + ")and(Num=" + std::to_string(num) + ")");
+    if (t.isEmpty()) return std::nullopt;
+    return t.asString("Sost");
+}
+
+}  // namespace
+
+// The index answers every key as filtering the table does, for tables of the usual layout and of
+// others that the filter still reads (numbers kept as text, wider codes, doubled keys).
+TEST(StateIndex, AnswersAsTheFilteredTable) {
+    struct Layout {
+        const char* what;
+        std::vector<db::FieldSpec> fields;
+        std::vector<Row> rows;
+    };
+    const std::vector<Layout> layouts = {
+        {"usual",
+         kNpoFields,
+         {{{"Kod", "S"}, {"Num", "1"}, {"Sost", "10"}},
+          {{"Kod", "S"}, {"Num", "1"}, {"Sost", "01"}},  // a second record of a key is never found
+          {{"Kod", "s"}, {"Num", "1"}, {"Sost", "x"}},   // letter case counts
+          {{"Kod", "P"}, {"Num", "-2"}, {"Sost", ""}},
+          {{"Kod", "a"}, {"Num", "300"}, {"Sost", "111"}},
+          {{"Num", "4"}, {"Sost", "1"}},    // no code
+          {{"Kod", "T"}, {"Sost", "1"}}}},  // no number
+        {"numbers as text, codes of two letters",
+         {{"Kod", FieldType::Alpha, 2}, {"Num", FieldType::Alpha, 6}, {"Sost", FieldType::Alpha, 20}},
+         {{{"Kod", "S"}, {"Num", "7"}, {"Sost", "1"}},
+          {{"Kod", "S"}, {"Num", "07"}, {"Sost", "0"}},
+          {{"Kod", "P"}, {"Num", " 8"}, {"Sost", "0"}},
+          {{"Kod", "SS"}, {"Num", "9"}, {"Sost", "1"}},
+          {{"Kod", "G"}, {"Num", "-3"}, {"Sost", "10"}}}},
+        {"long numbers",
+         {{"Sost", FieldType::Alpha, 10}, {"Num", FieldType::Long}, {"Kod", FieldType::Alpha, 1}},
+         {{{"Kod", "A"}, {"Num", "100000"}, {"Sost", "1"}},
+          {{"Kod", "A"}, {"Num", "-100000"}, {"Sost", "0"}}}},
+    };
+    const std::vector<char> letters = {'S', 's', 'P', 'a', 'T', 'G', 'A', '\0'};
+    const std::vector<int32_t> numbers = {1, -2, 300, 4, 0, 7, 8, 9, -3, 100000, -100000, 65537};
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.what);
+        TempDir dir;
+        makeTable(dir / "NPO.DB", layout.fields, layout.rows);
+        const auto index = app::StateIndex::build(db::readTable(dir / "NPO.DB", "NPO.DB", {}), "NPO.DB");
+        db::Session session(dir / "session.ini");
+        session.addStandardAlias("d", dir.str(), "Paradox");
+        db::Table table(session, "d", "NPO.DB");
+        table.open();
+        for (char letter : letters)
+            for (int32_t num : numbers) {
+                const auto expected = filteredLookup(table, letter, num);
+                const auto found = index.find(letter, num);
+                EXPECT_EQ(found.has_value(), expected.has_value()) << letter << num;
+                if (found && expected) {
+                    EXPECT_EQ(std::string(*found), *expected) << letter << num;
+                }
+            }
+    }
+}
+
+// A scheme's load reads the file once and answers every lookup from that version, whatever
+// happens to the file meanwhile; the next load reads the new version, and only when there is one.
+TEST(EquipmentStates, OneLoadSeesOneVersion) {
+    Installation inst;
+    const std::string npo = inst.dir / "VESKK2/NPO.DB";
+    const auto write = [&](const char* sost) {
+        std::vector<Row> rows;
+        for (const char* kod : {"S", "P"})
+            for (int n = 1; n <= 50; ++n)
+                rows.push_back({{"Kod", kod}, {"Num", std::to_string(n)}, {"Sost", sost}});
+        makeTable(npo, kNpoFields, rows);
+    };
+    write("1");
+    inst.session->addStandardAlias("skornaK2", inst.dir / "VESKK2", "Paradox");
+    app::TDM dm(*inst.session, nullptr);
+    dm.TblNPO.setDatabaseName("skornaK2");
+    app::NpoStateSource source(dm);
+    {
+        app::StateReadScope load(&source);
+        EXPECT_EQ(source.sostAt('S', 1, 1), '1');
+        write("0");  // replaced by another program in the middle of the load
+        for (int n = 1; n <= 50; ++n) {
+            EXPECT_EQ(source.sostAt('S', n, 1), '1');
+            EXPECT_EQ(source.sostAt('P', n, 1), '1');
+        }
+        EXPECT_EQ(dm.TblNPO.filter(), "");  // left alone while the load runs...
+    }
+    EXPECT_EQ(dm.TblNPO.filter(), "(Kod='P')and(Num=50)");  // ...and as the last lookup leaves it
+    EXPECT_EQ(source.reads(), 1);
+    {
+        app::StateReadScope load(&source);
+        EXPECT_EQ(source.sostAt('P', 7, 1), '0');
+    }
+    EXPECT_EQ(source.reads(), 2);
+    {
+        app::StateReadScope load(&source);  // unchanged: not read again
+        EXPECT_EQ(source.findSost('S', 3), std::optional<std::string>("0"));
+    }
+    EXPECT_EQ(source.reads(), 2);
+}
+
+// A state read that fails says so: which file of which circuit and why, never an internal alias.
+TEST(EquipmentStates, FailedReadsNameTheFileTheCircuitAndTheReason) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& npo, db::Session&)> spoil;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"missing", [](const std::string& npo, db::Session&) { std::filesystem::remove(npo); },
+         "does not exist"},
+        {"cut short",
+         [](const std::string& npo, db::Session&) {
+             std::filesystem::resize_file(npo, std::filesystem::file_size(npo) / 2 + 100);
+         },
+         "truncated"},
+        {"empty", [](const std::string& npo, db::Session&) { std::filesystem::resize_file(npo, 0); },
+         "NPO.DB"},
+        {"another table's layout",
+         [](const std::string& npo, db::Session&) {
+             makeTable(npo, {{"Kod", FieldType::Alpha, 1}, {"Nomer", FieldType::Short}}, {});
+         },
+         "not an equipment-state table (it has no field Num"},
+        {"circuit without a directory",
+         [](const std::string&, db::Session& session) { session.deleteAlias("skornaK2"); },
+         "directory is not known"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Installation inst;
+        const std::string npo = inst.dir / "VESKK2/NPO.DB";
+        std::vector<Row> rows;
+        for (int n = 1; n <= 200; ++n)
+            rows.push_back({{"Kod", "S"}, {"Num", std::to_string(n)}, {"Sost", "1"}});
+        makeTable(npo, kNpoFields, rows);
+        inst.session->addStandardAlias("skornaK2", inst.dir / "VESKK2", "Paradox");
+        app::TDM dm(*inst.session, nullptr);
+        dm.TblNPO.setDatabaseName("skornaK2");
+        app::NpoStateSource source(dm);
+        c.spoil(npo, *inst.session);
+        try {
+            source.prepare();
+            ADD_FAILURE() << "read";
+        } catch (const app::StateReadError& e) {
+            const std::string text = e.what();
+            EXPECT_EQ(text.rfind("Не могу прочитать состояния оборудования NPO.DB круга K2: ", 0), 0u)
+                << text;
+            EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+            EXPECT_EQ(text.find("alias"), std::string::npos) << text;
+        }
+        EXPECT_THROW(source.findSost('S', 1), app::StateReadError);  // outside a load the same
+    }
 }

@@ -410,14 +410,15 @@ TEST_F(Windows, MissingSchemeFilesGiveTheMessageOnlyInTheSectioningWindow) {
     EXPECT_TRUE(ks().isVisible());
     EXPECT_TRUE(ks().SP->isHidden());
     EXPECT_TRUE(program->DM->TblNPO.active());  // left open after the failure
-    // Asking again does not retry: the panel shows, empty and without a message.
+    // Asking again tries again, rather than showing an empty panel without a word.
     sink.entries.clear();
     clickRow(main().StationGrid, "Старий Самбір");
-    EXPECT_TRUE(sink.entries.empty());
-    EXPECT_FALSE(ks().SP->isHidden());
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"Ошибка при открытии схемы секционирования"});
+    EXPECT_TRUE(ks().SP->isHidden());
     EXPECT_FALSE(ks().SP->Opened());
 
     // A substation whose scheme is missing: an empty window and no message.
+    sink.entries.clear();
     clickRow(main().CircuitGrid, "Коло Самбір");
     chooseKind(main().RB2);
     fs::remove(inst->dir + "veskK1/pK1012.shm");
@@ -426,6 +427,28 @@ TEST_F(Windows, MissingSchemeFilesGiveTheMessageOnlyInTheSectioningWindow) {
     EXPECT_TRUE(pods().isVisible());
     EXPECT_FALSE(pods().SP->isHidden());
     EXPECT_FALSE(pods().SP->Opened());
+}
+
+// NPO.DB that cannot be read: the message names it, the circuit and why; the scheme is not shown
+// with states it could not have, and the next request reads the table again.
+TEST_F(Windows, AStateTableThatCannotBeReadIsNamedAndReadAgainNextTime) {
+    start();
+    const std::string npo = inst->dir + "veskK1/NPO.DB";
+    const auto good = fixtures::readBytes(npo);
+    fs::resize_file(npo, 0);
+    clickRow(main().StationGrid, "Самбір");
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_NE(sink.entries[0].detail.find("Не могу прочитать состояния оборудования NPO.DB круга K1: "),
+              std::string::npos)
+        << sink.entries[0].detail;
+    EXPECT_TRUE(ks().SP->isHidden());
+
+    fixtures::writeBytes(npo, good);
+    sink.entries.clear();
+    clickRow(main().StationGrid, "Самбір");
+    EXPECT_TRUE(sink.entries.empty()) << sink.texts().front();
+    EXPECT_FALSE(ks().SP->isHidden());
+    EXPECT_TRUE(ks().SP->Opened());
 }
 
 TEST_F(Windows, SwitchgearAndSubstationRowsOpenTheirSchemes) {

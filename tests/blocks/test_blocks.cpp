@@ -3,8 +3,10 @@
 #include <map>
 
 #include "blocks/equipmentstate.h"
+#include "blocks/kinds.h"
 #include "platform/notice.h"
 #include "platform/recordingdc.h"
+#include "scheme/document.h"
 #include "support/fixtures.h"
 
 using namespace blocks;
@@ -95,6 +97,50 @@ TEST_F(Blocks, LookupReadsTheCharacterAtThePosition) {
     EXPECT_EQ(LookupEquipmentState(9, 101), kStateUnknown);  // no record
     setEquipmentStates(nullptr);
     EXPECT_EQ(LookupEquipmentState(7, 101), kStateUnknown);
+}
+
+// A refresh looks every square up again and touches nothing else: a state square of each kind
+// that has one takes its new state; other objects, and squares whose state stayed, are left.
+TEST_F(Blocks, RefreshLooksEverySquareUpAgain) {
+    MapStates states;
+    setEquipmentStates(&states);
+    CurrentSchemePath() = "/x/vesk12/ss12.shm";
+    scheme::TShemList list;
+    const auto add = [&](auto block, int32_t code, int32_t num) {
+        block->EqCode = code;
+        block->EqNum = num;
+        auto* raw = block.get();
+        list.Items.push_back(std::move(block));
+        return raw;
+    };
+    auto* manual = add(fixtures::block<TBlockManual>(1, {0, 0}), 101, 1);      // S1, position 1
+    auto* control = add(fixtures::block<TBlockControl>(1, {50, 0}), 202, 2);   // P2, position 2
+    auto* n68 = add(fixtures::block<TBlockN6_N8>(1, {100, 0}), 101, 3);        // S3
+    auto* plain = add(fixtures::block<TBlockEquipment>(1, {150, 0}), 101, 1);  // no square
+    list.Items.push_back(fixtures::line({0, 10}, {10, 10}));
+    for (TBlockManual* b : std::initializer_list<TBlockManual*>{manual, control, n68}) b->StateCode = 192;
+
+    struct Step {
+        std::map<std::pair<char, int32_t>, std::string> rows;
+        int changed;
+        uint8_t manual, control, n68;
+    };
+    const Step steps[] = {
+        {{{{'S', 1}, "1"}, {{'P', 2}, "x0"}, {{'S', 3}, "0"}}, 3, 254, 255, 255},
+        {{{{'S', 1}, "1"}, {{'P', 2}, "x1"}, {{'S', 3}, "0"}}, 1, 254, 254, 255},  // one square moved
+        {{{{'S', 1}, "1"}, {{'P', 2}, "x1"}, {{'S', 3}, "0"}}, 0, 254, 254, 255},  // nothing new
+        {{}, 3, 192, 192, 192},                                                    // all records gone
+    };
+    for (const auto& step : steps) {
+        states.rows = step.rows;
+        EXPECT_EQ(RefreshEquipmentStates(list), step.changed);
+        EXPECT_EQ(manual->StateCode, step.manual);
+        EXPECT_EQ(control->StateCode, step.control);
+        EXPECT_EQ(n68->StateCode, step.n68);
+    }
+    EXPECT_EQ(list.Items.size(), 5u);
+    (void)plain;
+    setEquipmentStates(nullptr);
 }
 
 TEST_F(Blocks, ManualBlocksTakeTheirStateWhenTheyLoad) {
@@ -319,11 +365,18 @@ TEST_F(Blocks, FragmentLibraryFailures) {
     const std::vector<std::vector<uint8_t>> bad = {{'N', 'O', 'T', 'A', 'S', 'T', 'R', 'E', 'A', 'M', 0, 0, 0, 0, 0, 0}};
     fixtures::writeBytes(dir.file("bad.frg"), bad[0]);
     fixtures::writeLibrary(dir.file("range.frg"), {{501, f.get()}});
-    for (const char* name : {"bad.frg", "range.frg"}) {
+    const std::pair<const char*, const char*> cases[] = {{"bad.frg", "Invalid acStream Format"},
+                                                         {"range.frg", "(fragment number 501)"}};
+    for (const auto& [name, why] : cases) {
         SCOPED_TRACE(name);
         sink.entries.clear();
         EXPECT_FALSE(LoadFragmentLibrary(dir.file(name), t));
-        EXPECT_EQ(sink.texts(), std::vector<std::string>{"Не могу загрузить файл фрагментов "});
+        // The message, with which file could not be loaded and why as its detail.
+        ASSERT_EQ(sink.entries.size(), 1u);
+        EXPECT_EQ(sink.entries[0].text, "Не могу загрузить файл фрагментов ");
+        const std::string& detail = sink.entries[0].detail;
+        EXPECT_EQ(detail.rfind(dir.file(name) + ": ", 0), 0u) << detail;
+        EXPECT_NE(detail.find(why), std::string::npos) << detail;
     }
 }
 

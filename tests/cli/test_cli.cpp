@@ -9,7 +9,10 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <atomic>
+#include <chrono>
 #include <numbers>
+#include <thread>
 
 #include "db/paradoxfile.h"
 #include "db/session.h"
@@ -588,4 +591,209 @@ TEST_F(Cli, ManPageAndCompletionKnowEveryCommandAndOption) {
                 << "completion";
         }
     }
+}
+
+// What check cannot read is one problem each, named for the circuit, and the check still ends
+// with its summary: a state table of another layout (its schemes are then checked without
+// states, not reported as unloadable), and a loop of symbolic links where a scheme should be.
+TEST_F(Cli, CheckNamesWhatItCannotReadAndFinishes) {
+    const QString root = QString::fromStdString(dir.file("demo"));
+    ASSERT_EQ(runCli({"demo", root}).status, 0);
+    const auto demo = dir.path() / "demo";
+    {
+        db::Session session("");
+        session.addStandardAlias("k", (demo / "vesk101").string(), "Paradox");
+        std::filesystem::remove(demo / "vesk101/NPO.DB");
+        db::Table::createTable(session, "k", "NPO.DB",
+                               {{"Kod", db::FieldType::Alpha, 1}, {"Nomer", db::FieldType::Short}});
+    }
+    std::filesystem::remove(demo / "vesk102/sa102.shm");
+    std::filesystem::create_symlink("sa102.shm", demo / "vesk102/sa102.shm");  // points at itself
+
+    const CliRun r = runCli({"check", root});
+    EXPECT_EQ(r.status, 1);
+    const QString out = QString::fromUtf8(r.out);
+    const QString npo = QString::fromUtf8(
+        "problem: Не могу прочитать состояния оборудования NPO.DB круга 101: not an equipment-state table");
+    EXPECT_EQ(out.count(npo), 1) << out.toStdString();
+    EXPECT_FALSE(out.contains("scheme ss101.shm")) << out.toStdString();
+    EXPECT_FALSE(out.contains("check1")) << out.toStdString();  // no alias of the check's own
+    EXPECT_TRUE(out.contains("sa102.shm: Too many levels of symbolic links")) << out.toStdString();
+    EXPECT_TRUE(r.err.contains("problem(s) found;")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(" 3 circuits")) << r.err.toStdString();  // every circuit was checked
+}
+
+TEST_F(Cli, RebuildRunsTheWindowsRebuildForScripts) {
+    const QString root = QString::fromStdString(dir.file("demo"));
+    ASSERT_EQ(runCli({"demo", root}).status, 0);
+    const auto demo = dir.path() / "demo";
+    const auto stationRows = [&] {
+        return json(runCli({"table", root + "/data/PstAllDist.DB"}))["rows"].toArray().size();
+    };
+    ASSERT_EQ(stationRows(), 12);
+    {
+        // A new station copied into circuit 101's table.
+        db::Session session("");
+        session.addStandardAlias("k", (demo / "vesk101").string(), "Paradox");
+        session.addPassword("480317");
+        db::Table pst(session, "k", "PST.DB");
+        pst.open();
+        pst.append();
+        pst.setInteger("Num", 9);
+        pst.setText("Naim", "New");
+        pst.setInteger("XKs", 5);
+        pst.setInteger("YKS", 5);
+        pst.setText("ECHK_Obsl", "E");
+        pst.post();
+    }
+    CliRun r = runCli({"rebuild", root, "--stations"});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();  // no terminal: no progress either
+    EXPECT_EQ(stationRows(), 13);
+    r = runCli({"rebuild", root, "--substations"});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+
+    // A circuit whose table is gone: the window's message, the list written without it, status 1.
+    std::filesystem::remove(demo / "vesk102/PST.DB");
+    r = runCli({"rebuild", root, "--stations"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.startsWith(QString::fromUtf8("Не могу открыть перечень станций (PST) круга 102.")))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("the station list was written")) << r.err.toStdString();
+    EXPECT_EQ(stationRows(), 13 - 3);
+
+    // The list in exclusive use elsewhere: nothing changes, and the message says so.
+    {
+        db::Session session("");
+        session.addStandardAlias("d", (demo / "data").string(), "Paradox");
+        db::Table holder(session, "d", "PstAllDist.DB");
+        holder.setExclusive(true);
+        holder.open();
+        r = runCli({"rebuild", root, "--stations"});
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(QString::fromUtf8("Не могу обновить данные! Перезагрузите программу.")))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("the station list was not changed")) << r.err.toStdString();
+    EXPECT_EQ(stationRows(), 10);
+
+    r = runCli({"rebuild", QString::fromStdString(dir.file("nowhere")), "--stations"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("nowhere")) << r.err.toStdString();
+    const QStringList usage[] = {{"rebuild"},
+                                 {"rebuild", root},
+                                 {"rebuild", "--stations"},
+                                 {"rebuild", root, "--stations", "--substations"},
+                                 {"rebuild", root, "--all"}};
+    for (const auto& args : usage) EXPECT_EQ(runCli(args).status, 2) << args.join(' ').toStdString();
+}
+
+namespace {
+
+// A scheme of `count` manual devices S1..S<count> (code 101: the first character of Sost), and
+// the bytes of NPO.DB versions that give every device the same state.
+struct StatesScheme {
+    std::string scheme;
+    std::string npo;
+    std::vector<std::vector<uint8_t>> versions;  // file bytes: all "1", all "0"
+};
+
+StatesScheme writeStatesScheme(const fixtures::TempDir& dir, int count, int extraRows) {
+    auto frag = fixtures::lineFragment({{{0, 0}, {20, 0}}}, {20, 0}, {10, -10});
+    fixtures::writeLibrary(dir.file("frag.frg"), {{1, frag.get()}});
+    fixtures::SchemeSpec spec;
+    spec.fragLibName = "C:\\S\\FRAG.FRG";
+    for (int i = 0; i < count; ++i) {
+        auto m = fixtures::block<blocks::TBlockManual>(1, {100 + 40 * i, 100}, 0xFFFFFF);
+        m->EqCode = 101;
+        m->EqNum = i + 1;
+        spec.objects.push_back(std::move(m));
+    }
+    StatesScheme s{dir.file("ss123.shm"), dir.file("NPO.DB"), {}};
+    fixtures::writeScheme(s.scheme, spec);
+    for (const char* state : {"1", "0"}) {
+        db::TableImage image = db::makeImage({{"Kod", db::FieldType::Alpha, 1},
+                                              {"Num", db::FieldType::Short, 0},
+                                              {"Sost", db::FieldType::Alpha, 255}},
+                                             "NPO.DB");
+        for (int i = 0; i < count + extraRows; ++i) {
+            std::string record(static_cast<size_t>(image.recordSize), '\0');
+            db::encodeText(image.fields[0], record, i < count ? "S" : "G", "NPO.DB");
+            db::encodeInteger(image.fields[1], record, i < count ? i + 1 : i, "NPO.DB");
+            db::encodeText(image.fields[2], record, std::string(200, state[0]), "NPO.DB");
+            image.records.push_back(record);
+        }
+        const std::string path = dir.file(std::string("v") + state + ".DB");
+        db::writeTable(path, path, image);
+        s.versions.push_back(fixtures::readBytes(path));
+    }
+    return s;
+}
+
+}  // namespace
+
+TEST_F(Cli, StatesTableByABareFileName) {
+    const StatesScheme s = writeStatesScheme(dir, 2, 0);
+    fixtures::writeBytes(s.npo, s.versions[0]);
+    QProcess p;
+    p.setWorkingDirectory(QString::fromStdString(dir.path().string()));
+    p.start(QStringLiteral(SKORNA_CLI_PATH),
+            {"dump", QString::fromStdString(s.scheme), "--states", "NPO.DB"});
+    p.waitForFinished(60000);
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QJsonArray objects =
+        QJsonDocument::fromJson(p.readAllStandardOutput()).object()["objects"].toArray();
+    ASSERT_EQ(objects.size(), 2);
+    EXPECT_EQ(objects[0]["StateCode"].toInt(), 254);
+}
+
+// Another program rewrites NPO.DB while schemes load, in place and by replacing the file: every
+// load shows the states of one version, and a load whose states cannot be read fails, naming the
+// table, instead of succeeding with an empty scheme.
+TEST_F(Cli, StatesRewrittenWhileLoadingAreNeverMixedNorLost) {
+    const StatesScheme s = writeStatesScheme(dir, 60, 3000);
+    fixtures::writeBytes(s.npo, s.versions[0]);
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        for (int round = 0; !stop; ++round) {
+            const std::vector<uint8_t>& bytes = s.versions[static_cast<size_t>(round % 2)];
+            if (round % 4 < 2) {
+                // In place, in pieces, as a program writing the file itself does.
+                std::FILE* f = std::fopen(s.npo.c_str(), "r+b");
+                if (!f) continue;
+                for (size_t at = 0; at < bytes.size(); at += 32768) {
+                    std::fwrite(bytes.data() + at, 1, std::min<size_t>(32768, bytes.size() - at), f);
+                    std::fflush(f);
+                    std::this_thread::sleep_for(std::chrono::microseconds(300));
+                }
+                std::fclose(f);
+            } else {
+                const std::string tmp = s.npo + ".new";
+                fixtures::writeBytes(tmp, bytes);
+                std::filesystem::rename(tmp, s.npo);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(40 + 20 * (round % 3)));
+        }
+    });
+    int loads = 0, failures = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (; loads < 40 && std::chrono::steady_clock::now() < until; ++loads) {
+        const CliRun r =
+            runCli({"dump", QString::fromStdString(s.scheme), "--states", QString::fromStdString(s.npo)});
+        if (r.status != 0) {
+            ++failures;
+            EXPECT_EQ(r.status, 1);
+            EXPECT_TRUE(r.err.contains("NPO.DB")) << r.err.toStdString();
+            continue;
+        }
+        const QJsonArray objects = json(r)["objects"].toArray();
+        ASSERT_EQ(objects.size(), 60) << "a load succeeded without its scheme: " << r.out.toStdString();
+        const int first = objects[0]["StateCode"].toInt();
+        EXPECT_TRUE(first == 254 || first == 255) << first;
+        for (const auto& o : objects) EXPECT_EQ(o.toObject()["StateCode"].toInt(), first) << "mixed states";
+    }
+    stop = true;
+    writer.join();
+    EXPECT_GE(loads, 10);
+    EXPECT_LT(failures, loads);  // most loads get a whole version
 }

@@ -1,10 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "db/error.h"
 #include "db/paradoxfile.h"
@@ -673,4 +677,181 @@ TEST(TableRead, TablesOfManyBlocksReadWhole) {
         ASSERT_EQ(read.records.size(), image.records.size());
         EXPECT_EQ(read.records.back(), image.records.back());
     }
+}
+
+namespace {
+
+std::vector<std::string> names(Table& t) {
+    std::vector<std::string> out;
+    for (t.first(); !t.eof(); t.next()) out.push_back(t.asString("NameSt"));
+    return out;
+}
+
+}  // namespace
+
+TEST(TableReplace, NewContentsAppearWholeInOneWrite) {
+    TempDir dir;
+    ScratchSession s(dir);
+    Table::createTable(s.session, "data", "L.DB", kStationFields);
+    Table writer(s.session, "data", "L.DB");
+    writer.open();
+    addStation(writer, "K1", "old1", 1, 1);
+    addStation(writer, "K1", "old2", 1, 1);
+    struct stat before {};
+    ::stat((dir / "L.DB").c_str(), &before);
+
+    Table reader(s.session, "data", "L.DB");
+    reader.open();
+    writer.beginReplace();
+    EXPECT_TRUE(writer.isEmpty());
+    for (int i = 0; i < 300; ++i) addStation(writer, "K2", "new" + std::to_string(i), 2, i);
+    EXPECT_EQ(writer.recordCount(), 300);
+    EXPECT_EQ(writer.asString("NameSt"), "new299");
+    EXPECT_EQ(writer.asInteger("N"), 302);  // numbered after the old records, never again the same
+    // Nothing is written while collecting: the file is still the old one, for us and for pxlib.
+    struct stat during {};
+    ::stat((dir / "L.DB").c_str(), &during);
+    EXPECT_EQ(during.st_ino, before.st_ino);
+    EXPECT_EQ(during.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(names(reader), (std::vector<std::string>{"old1", "old2"}));
+
+    writer.commitReplace();
+    EXPECT_FALSE(writer.replacing());
+    EXPECT_EQ(reader.recordCount(), 300);
+    EXPECT_EQ(readWithPxlib(dir / "L.DB").numRecords, 300);
+    reader.first();
+    EXPECT_EQ(reader.asString("NameSt"), "new0");
+    addStation(writer, "K3", "after", 3, 0);  // ordinary writes go on from the new contents
+    EXPECT_EQ(readWithPxlib(dir / "L.DB").numRecords, 301);
+}
+
+TEST(TableReplace, CancelOrCloseLeavesTheFileAsItWas) {
+    struct Case {
+        const char* what;
+        std::function<void(Table&)> end;
+    };
+    const std::vector<Case> cases = {
+        {"cancel", [](Table& t) { t.cancelReplace(); }},
+        {"close", [](Table& t) { t.close(); }},
+        {"cancel while a row is half made",
+         [](Table& t) {
+             t.append();
+             t.setText("NameSt", "half");
+             t.cancelReplace();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        ScratchSession s(dir);
+        Table::createTable(s.session, "data", "L.DB", kStationFields);
+        Table t(s.session, "data", "L.DB");
+        t.open();
+        addStation(t, "K1", "old", 1, 1);
+        t.beginReplace();
+        addStation(t, "K1", "new", 1, 1);
+        t.remove();  // removing a collected row touches no file either
+        addStation(t, "K1", "new", 1, 1);
+        c.end(t);
+        EXPECT_FALSE(t.replacing());
+        Table other(s.session, "data", "L.DB");
+        other.open();
+        EXPECT_EQ(names(other), std::vector<std::string>{"old"});
+        if (t.active()) {
+            EXPECT_EQ(names(t), std::vector<std::string>{"old"});
+            EXPECT_THROW(t.commitReplace(), DbError);  // nothing left to write
+        }
+    }
+}
+
+TEST(TableReplace, NewFilesFollowTheUmaskAndReplacementsKeepTheMode) {
+    TempDir dir;
+    ScratchSession s(dir);
+    const mode_t oldMask = ::umask(027);
+    Table::createTable(s.session, "data", "N.DB", kStationFields);
+    ::umask(oldMask);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "N.DB").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    ::chmod((dir / "N.DB").c_str(), 0664);
+    Table t(s.session, "data", "N.DB");
+    t.open();
+    t.beginReplace();
+    addStation(t, "K1", "x", 1, 1);
+    t.commitReplace();
+    ASSERT_EQ(::stat((dir / "N.DB").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0664u);
+}
+
+TEST(TableReplace, UnfinishedFilesOfDeadWritersAreRemoved) {
+    TempDir dir;
+    const auto make = [&](const std::string& name) {
+        std::ofstream(dir / name) << "partial";
+        return dir / name;
+    };
+    const std::string dead = make(".PstAllDist.DB.a1B2c3");
+    const std::string deadIndex = make(".RU.PX.Zz9Yy8");
+    const std::string live = make(".PodsAllDist.DB.q1w2e3");
+    // Not unfinished tables: other hidden files, other suffixes, a table itself.
+    const std::vector<std::string> kept = {make(".PstAllDist.DB"), make(".notes.txt.a1B2c3"),
+                                           make(".X.DB.abc"), make("PstAllDist.DB.a1B2c3"),
+                                           make(".X.DB.a1-2c3")};
+    // A writer still at work holds its file locked.
+    const int liveFd = ::open(live.c_str(), O_RDWR);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(liveFd, F_OFD_SETLK, &fl), 0);
+
+    EXPECT_EQ(db::removeStaleReplacements(dir.str()), (std::vector<std::string>{dead, deadIndex}));
+    EXPECT_FALSE(std::filesystem::exists(dead));
+    EXPECT_TRUE(std::filesystem::exists(live));
+    for (const auto& k : kept) EXPECT_TRUE(std::filesystem::exists(k)) << k;
+    ::close(liveFd);
+    EXPECT_EQ(db::removeStaleReplacements(dir.str()), std::vector<std::string>{live});
+}
+
+TEST(TableReplace, AWriterKilledMidwayLeavesTheOldTableAndAFileTheNextStartRemoves) {
+    TempDir dir;
+    ScratchSession s(dir);
+    Table::createTable(s.session, "data", "L.DB", kStationFields);
+    {
+        Table t(s.session, "data", "L.DB");
+        t.open();
+        addStation(t, "K1", "old", 1, 1);
+    }
+    // The child fills the disk (its file size limit) in the middle of writing the new table.
+    const pid_t child = fork();
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim {
+            4096, 4096
+        };
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        int code = 3;
+        try {
+            db::Session other(dir / "session.ini");
+            other.addStandardAlias("d", dir.str(), "Paradox");
+            Table t(other, "d", "L.DB");
+            t.open();
+            t.beginReplace();
+            for (int i = 0; i < 500; ++i) addStation(t, "K2", "new", 2, i);
+            t.commitReplace();
+            code = 1;  // written although the disk was full
+        } catch (const DbError& e) {
+            code = std::string(e.what()).find("L.DB") != std::string::npos ? 0 : 2;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    Table t(s.session, "data", "L.DB");
+    t.open();
+    EXPECT_EQ(names(t), std::vector<std::string>{"old"});
+    // The write that failed removed its unfinished file.
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_FALSE(e.path().filename().string().rfind(".L.DB.", 0) == 0) << e.path();
 }

@@ -371,8 +371,10 @@ int main(int argc, char** argv) {
     // Schemes and their libraries.
     put("scheme-names-missing-library.shm", writeScheme(plainObjects(), "C:\\SCHEMES\\NOWHERE.FRG").bytes, "dump", 1,
         "Файл фрагментов не найден {dir}/NOWHERE.FRG");
-    put("scheme-names-broken-library.shm", writeScheme(plainObjects(), "C:\\SCHEMES\\FRAGMENT-NUMBER-501.FRG").bytes,
-        "dump", 1, kCannotLoadLibrary);
+    put("scheme-names-broken-library.shm",
+        writeScheme(plainObjects(), "C:\\SCHEMES\\FRAGMENT-NUMBER-501.FRG").bytes, "dump", 1,
+        std::string(kCannotLoadLibrary) +
+            " {dir}/fragment-number-501.frg: Invalid acStream Format (fragment number 501)");
 
     // Tables. skorna-cli names a table by the path it was given.
     {

@@ -1,0 +1,92 @@
+#include "cli/cmd_rebuild.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+
+#include "app/mainlogic.h"
+#include "app/settings.h"
+#include "app/tdm.h"
+#include "cli/args.h"
+#include "db/session.h"
+#include "platform/notice.h"
+#include "platform/paths.h"
+
+namespace cli {
+
+namespace {
+
+// The window's message boxes, as lines on standard error.
+class StderrSink : public platform::NoticeSink {
+public:
+    explicit StderrSink(bool terminal) : m_terminal(terminal) {}
+    void show(platform::NoticeKind, const std::string& text) override {
+        clearProgress();
+        std::fprintf(stderr, "%s\n", text.c_str());
+        ++count;
+    }
+    bool confirm(const std::string& text) override {
+        show(platform::NoticeKind::Information, text);
+        return false;
+    }
+    std::optional<std::string> askText(const std::string& caption, const std::string& prompt,
+                                       const std::string&) override {
+        show(platform::NoticeKind::Information, caption + prompt);
+        return std::nullopt;
+    }
+    void progress(int done, int total) {
+        if (!m_terminal) return;
+        std::fprintf(stderr, "\rcircuits %d of %d", done, total);
+        std::fflush(stderr);
+        m_progressShown = true;
+    }
+    void clearProgress() {
+        if (!m_progressShown) return;
+        std::fputs("\r\033[K", stderr);
+        m_progressShown = false;
+    }
+    int count = 0;
+
+private:
+    bool m_terminal;
+    bool m_progressShown = false;
+};
+
+}  // namespace
+
+void rebuildLists(const std::string& dir, RebuildList which) {
+    StderrSink sink(::isatty(STDERR_FILENO) == 1);
+    platform::NoticeSinkScope scope(sink);
+    const bool stations = which == RebuildList::Stations;
+    const std::string list = stations ? "the station list" : "the substation and switchgear lists";
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) throw Failure("no such installation directory: " + dir);
+    std::string programDir = std::filesystem::absolute(dir, ec).string();
+    if (programDir.back() != '/') programDir += '/';
+    const std::string sessionFile = platform::resolvePath(db::Session::defaultConfigPath(programDir));
+    if (!std::filesystem::is_regular_file(sessionFile, ec))
+        throw Failure("session configuration missing: " + sessionFile + "; " + list + " was not changed");
+    bool written = false;
+    int rows = 0;
+    try {
+        app::ProgramDir() = programDir;
+        db::Session session(sessionFile);
+        app::MainLogic logic(session, platform::resolvePath(app::settingsPath(programDir)), sink);
+        logic.progress = [&sink](int done, int total) { sink.progress(done, total); };
+        app::TDM dm(session, nullptr);
+        logic.SelectDistrict(dm);
+        written = stations ? logic.RebuildStationList(dm) : logic.RebuildSubstationList(dm);
+        rows = stations ? logic.stationCounter : logic.substationCounter;
+    } catch (const std::exception& e) {
+        sink.clearProgress();
+        throw Failure(std::string(e.what()) + "; " + list + " was not changed");
+    }
+    sink.clearProgress();
+    if (!written) throw Failure(list + " was not changed");
+    if (sink.count > 0)
+        throw Failure(list + " was written (" + std::to_string(rows) + " rows), with the problems above");
+}
+
+}  // namespace cli
