@@ -1,14 +1,21 @@
 #include "app/frmshema.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSettings>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
@@ -26,6 +33,7 @@
 #include "platform/notice.h"
 #include "platform/paths.h"
 #include "scheme/document.h"
+#include "view/export.h"
 #include "view/printshemdlg.h"
 
 namespace app {
@@ -106,9 +114,19 @@ TFrmShemaBase::TFrmShemaBase(Program& program) : m_program(program) {
     LabelM->setAlignment(Qt::AlignCenter);
     LabelM->setFixedSize(64, 30);
     SBM2 = toolButton(QStringLiteral("−"), QStringLiteral("Уменьшить масштаб"), TopBar);
+    BtnFit = toolButton(QStringLiteral("⤢"), QStringLiteral("Вся схема у вікні (Ctrl+1)"), TopBar);
     BtnPrint = new QPushButton(QStringLiteral("Друк"), TopBar);
     BtnPrint->setFocusPolicy(Qt::NoFocus);
     BtnPrint->setFixedHeight(36);
+    BtnPrint->setToolTip(QStringLiteral("Друк (Ctrl+P)"));
+    BtnExport = new QPushButton(QStringLiteral("Зберегти як…"), TopBar);
+    BtnExport->setFocusPolicy(Qt::NoFocus);
+    BtnExport->setFixedHeight(36);
+    BtnExport->setToolTip(QStringLiteral("Зберегти зображення схеми: PNG, SVG або PDF"));
+    auto* exportMenu = new QMenu(BtnExport);
+    exportMenu->addAction(QStringLiteral("Видиму частину…"), this, [this] { exportWithDialog(false); });
+    exportMenu->addAction(QStringLiteral("Всю схему…"), this, [this] { exportWithDialog(true); });
+    BtnExport->setMenu(exportMenu);
     LblPnl = new ElidedLabel(TopBar);
     QFont tf = LblPnl->font();
     tf.setBold(true);
@@ -130,13 +148,56 @@ TFrmShemaBase::TFrmShemaBase(Program& program) : m_program(program) {
     zoomBox->addWidget(SBM1);
     zoomBox->addWidget(LabelM);
     zoomBox->addWidget(SBM2);
+    zoomBox->addWidget(BtnFit);
     auto* bar = new QHBoxLayout(TopBar);
     bar->setContentsMargins(8, 2, 8, 2);
     bar->setSpacing(16);
     bar->addLayout(exitBox);
     bar->addWidget(zoomGroup);
     bar->addWidget(BtnPrint);
+    bar->addWidget(BtnExport);
     bar->addWidget(LblPnl, 1);
+
+    FindBar = new QWidget(this);
+    fill(FindBar, kBarColor);
+    FindEdit = new QLineEdit(FindBar);
+    FindEdit->setPlaceholderText(QStringLiteral("Позначення, номер, код або текст"));
+    FindCount = new QLabel(FindBar);
+    FindCount->setMinimumWidth(90);
+    auto* findPrev = new QPushButton(QStringLiteral("▲"), FindBar);
+    findPrev->setToolTip(QStringLiteral("Попередній (Shift+F3)"));
+    findPrev->setFocusPolicy(Qt::NoFocus);
+    auto* findNext = new QPushButton(QStringLiteral("▼"), FindBar);
+    findNext->setToolTip(QStringLiteral("Наступний (Enter, F3)"));
+    findNext->setFocusPolicy(Qt::NoFocus);
+    auto* findClose = new QPushButton(QStringLiteral("✕"), FindBar);
+    findClose->setToolTip(QStringLiteral("Закрити (Esc)"));
+    findClose->setFocusPolicy(Qt::NoFocus);
+    auto* findBox = new QHBoxLayout(FindBar);
+    findBox->setContentsMargins(8, 2, 8, 2);
+    findBox->addWidget(new QLabel(QStringLiteral("Пошук:"), FindBar));
+    findBox->addWidget(FindEdit, 1);
+    findBox->addWidget(findPrev);
+    findBox->addWidget(findNext);
+    findBox->addWidget(FindCount);
+    findBox->addWidget(findClose);
+    FindBar->hide();
+    connect(findPrev, &QPushButton::clicked, this, [this] { findStep(false); });
+    connect(findNext, &QPushButton::clicked, this, [this] { findStep(true); });
+    connect(findClose, &QPushButton::clicked, this, &TFrmShemaBase::closeFind);
+    // Enter reaches the window's keys first while the field has the focus; this is for the rest.
+    connect(FindEdit, &QLineEdit::returnPressed, this, [this] { findStep(true); });
+    connect(FindEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_findText = text;
+        m_find.reset(SP->Opened() ? view::findInScheme(SP->Objects, text) : std::vector<view::FindMatch>{});
+        FindCount->setText(text.trimmed().isEmpty() ? QString() : m_find.countText());
+        if (SP->Overlay.mark) {
+            SP->Overlay.mark.reset();
+            SP->update();
+        }
+    });
+    StatusLine = new QLabel(this);
+    StatusLine->setContentsMargins(8, 1, 8, 1);
 
     SP = new view::TShemPanel(this);
     SP->SetColor(platform::toQColor(view::kPanelBackground));
@@ -156,24 +217,25 @@ TFrmShemaBase::TFrmShemaBase(Program& program) : m_program(program) {
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(0);
     top->addWidget(TopBar);
+    top->addWidget(FindBar);
     top->addLayout(body, 1);
+    top->addWidget(StatusLine);
 
     connect(ExitButton, &QPushButton::clicked, this, &QWidget::close);
     connect(SBM1, &QPushButton::clicked, this, &TFrmShemaBase::SBM1Click);
     connect(SBM2, &QPushButton::clicked, this, &TFrmShemaBase::SBM2Click);
     connect(LabelM, &ClickLabel::clicked, this, &TFrmShemaBase::LabelMClick);
     connect(BtnPrint, &QPushButton::clicked, this, &TFrmShemaBase::BtnPrintClick);
+    connect(BtnFit, &QPushButton::clicked, this, &TFrmShemaBase::fitToWindow);
+    connect(SP, &view::TShemPanel::viewChanged, this, &TFrmShemaBase::syncViewControls);
+    SP->installEventFilter(this);
     // Each bar moves its own direction only, so that the other keeps its exact shift.
     connect(ScrollBar1, &QScrollBar::valueChanged, this,
             [this](int value) { SP->SetShiftScreenX(shiftFromScroll(value, savedBounds.left)); });
     connect(ScrollBar2, &QScrollBar::valueChanged, this,
             [this](int value) { SP->SetShiftScreenY(shiftFromScroll(value, savedBounds.top)); });
 
-    m_keys = new KeyPreview(this, [this](QKeyEvent& key) {
-        if (key.key() != Qt::Key_Escape) return false;
-        close();
-        return true;
-    });
+    m_keys = new KeyPreview(this, [this](QKeyEvent& key) { return handleKey(key); });
 
     StateStatus = stateStatusLabel(this, QColor(128, 0, 0));
     StateStatus->setContentsMargins(8, 2, 8, 2);
@@ -181,6 +243,245 @@ TFrmShemaBase::TFrmShemaBase(Program& program) : m_program(program) {
     m_states = std::make_unique<ShownStates>(
         *m_program.npoStates, m_program.DM->TblNPO, SP->Objects, [this] { SP->update(); },
         [this](const QString& text) { showStateProblem(StateStatus, text); });
+}
+
+bool TFrmShemaBase::handleKey(QKeyEvent& key) {
+    const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+    const int k = key.key();
+    const bool inFind = FindEdit->hasFocus();
+    if (k == Qt::Key_Escape) {
+        // What the operator opened goes first; then the window closes, as it always did.
+        if (FindBar->isVisible())
+            closeFind();
+        else if (!SP->Overlay.traced.empty())
+            clearTrace();
+        else
+            close();
+        return true;
+    }
+    if (k == Qt::Key_F && mods == Qt::ControlModifier) {
+        openFind();
+        return true;
+    }
+    if (k == Qt::Key_F3 && (mods == Qt::NoModifier || mods == Qt::ShiftModifier)) {
+        if (!FindBar->isVisible()) openFind();
+        findStep(mods == Qt::NoModifier);
+        return true;
+    }
+    if (inFind) {
+        if (k != Qt::Key_Return && k != Qt::Key_Enter) return false;
+        findStep(!(mods & Qt::ShiftModifier));
+        return true;
+    }
+    if (mods == Qt::ControlModifier) {
+        switch (k) {
+            case Qt::Key_1:
+                fitToWindow();
+                return true;
+            case Qt::Key_0:
+                LabelMClick();
+                return true;
+            case Qt::Key_P:
+                BtnPrintClick();
+                return true;
+            default:
+                return false;
+        }
+    }
+    if (mods != Qt::NoModifier && mods != Qt::ShiftModifier) return false;
+    switch (k) {
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            zoomBy(1);
+            return true;
+        case Qt::Key_Minus:
+            zoomBy(-1);
+            return true;
+        case Qt::Key_Left:
+            scrollBy(-1, 0);
+            return true;
+        case Qt::Key_Right:
+            scrollBy(1, 0);
+            return true;
+        case Qt::Key_Up:
+            scrollBy(0, -1);
+            return true;
+        case Qt::Key_Down:
+            scrollBy(0, 1);
+            return true;
+        case Qt::Key_PageUp:
+            scrollBy(0, -9);
+            return true;
+        case Qt::Key_PageDown:
+            scrollBy(0, 9);
+            return true;
+        case Qt::Key_Home:
+            scrollToEdge(true);
+            return true;
+        case Qt::Key_End:
+            scrollToEdge(false);
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool TFrmShemaBase::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == SP && e->type() == QEvent::MouseButtonPress) {
+        const auto* m = static_cast<QMouseEvent*>(e);
+        if (m->button() == Qt::LeftButton && m->modifiers() == Qt::ControlModifier) {
+            traceAt(m->position().toPoint());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void TFrmShemaBase::openFind() {
+    FindBar->show();
+    FindEdit->setFocus(Qt::ShortcutFocusReason);
+    FindEdit->selectAll();
+}
+
+void TFrmShemaBase::closeFind() {
+    FindBar->hide();
+    SP->setFocus(Qt::OtherFocusReason);
+    if (SP->Overlay.mark) {
+        SP->Overlay.mark.reset();
+        SP->update();
+    }
+}
+
+void TFrmShemaBase::findStep(bool forward) {
+    if (!SP->Opened()) return;
+    if (FindEdit->text() != m_findText || m_find.count() == 0) {
+        m_findText = FindEdit->text();
+        m_find.reset(view::findInScheme(SP->Objects, m_findText));
+    }
+    const view::FindMatch* m = m_find.step(forward);
+    if (m) {
+        SP->centreOn({static_cast<int32_t>((int64_t{m->rect.left} + m->rect.right) / 2),
+                      static_cast<int32_t>((int64_t{m->rect.top} + m->rect.bottom) / 2)});
+        SP->Overlay.mark = m->rect;
+    } else {
+        SP->Overlay.mark.reset();
+    }
+    SP->update();
+    FindCount->setText(m_find.countText());
+    syncViewControls();
+}
+
+void TFrmShemaBase::traceAt(QPoint pos) {
+    if (!SP->Opened()) return;
+    platform::Point p{pos.x(), pos.y()};
+    SP->ScreenToShem(&p, 1);
+    const int index = SP->Objects.indexAt(p);
+    if (index < 0) {
+        clearTrace();
+        return;
+    }
+    SP->PrepareDraw();
+    try {
+        SP->Overlay.traced = view::traceConnected(SP->Objects, index);
+    } catch (const std::exception&) {
+        SP->Overlay.traced.clear();
+    }
+    StatusLine->setText(QStringLiteral("Зв'язана мережа: %1 об'єкт(ів)").arg(SP->Overlay.traced.size()));
+    SP->update();
+}
+
+void TFrmShemaBase::clearTrace() {
+    StatusLine->clear();
+    if (SP->Overlay.traced.empty()) return;
+    SP->Overlay.traced.clear();
+    SP->update();
+}
+
+void TFrmShemaBase::fitToWindow() {
+    if (!SP->Opened()) return;
+    platform::Rect r;
+    SP->Objects.GetRect(r);
+    SP->fitTo(r);
+    SP->update();
+    syncViewControls();
+}
+
+void TFrmShemaBase::zoomBy(int notches) {
+    SP->SetZoom(view::zoomStepped(SP->Zoom(), notches));
+    SP->update();
+    syncViewControls();
+}
+
+void TFrmShemaBase::scrollBy(int tenthsX, int tenthsY) {
+    const platform::Rect v = SP->viewport().visible();
+    SP->SetShiftScreenX(
+        static_cast<int32_t>(SP->ShiftScreenX() + (int64_t{v.right} - v.left) * tenthsX / 10));
+    SP->SetShiftScreenY(
+        static_cast<int32_t>(SP->ShiftScreenY() + (int64_t{v.bottom} - v.top) * tenthsY / 10));
+    syncViewControls();
+}
+
+void TFrmShemaBase::scrollToEdge(bool start) {
+    if (!SP->Opened()) return;
+    platform::Rect b;
+    SP->Objects.GetRect(b);
+    const platform::Rect v = SP->viewport().visible();
+    if (start) {
+        SP->SetShiftScreenX(b.left);
+        SP->SetShiftScreenY(b.top);
+    } else {
+        SP->SetShiftScreenX(static_cast<int32_t>(int64_t{b.right} - (int64_t{v.right} - v.left)));
+        SP->SetShiftScreenY(static_cast<int32_t>(int64_t{b.bottom} - (int64_t{v.bottom} - v.top)));
+    }
+    syncViewControls();
+}
+
+void TFrmShemaBase::syncViewControls() {
+    LabelM->setText(QString::number(SP->Zoom()));
+    const ScrollSetup s = scrollSetup(savedBounds, SP->ShiftScreenX(), SP->ShiftScreenY());
+    // The bars show where the view is; moving them here must not move it back.
+    const QSignalBlocker b1(ScrollBar1);
+    const QSignalBlocker b2(ScrollBar2);
+    ScrollBar1->setValue(s.pos1);
+    ScrollBar2->setValue(s.pos2);
+}
+
+bool TFrmShemaBase::exportTo(const QString& path, bool whole) {
+    if (!SP->Opened()) return false;
+    view::Viewport v = SP->viewport();
+    if (whole) {
+        platform::Rect b;
+        SP->Objects.GetRect(b);
+        v = view::wholeAreaView(b, SP->Zoom(), kMaxExportSide);
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool ok = false;
+    try {
+        ok = view::writePicture(*SP, v, path.toStdString());
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    QApplication::restoreOverrideCursor();
+    if (!ok) platform::ShowError(messages::kExportFailed + std::string("\n") + path.toStdString());
+    return ok;
+}
+
+void TFrmShemaBase::exportWithDialog(bool whole) {
+    QSettings settings;
+    const QString folder = settings.value(QStringLiteral("export/folder"), QDir::homePath()).toString();
+    const QString base = QFileInfo(QString::fromStdString(SP->ShemFileName())).completeBaseName();
+    QString filter;
+    QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Зберегти зображення схеми"),
+                                     QDir(folder).filePath(base + QStringLiteral(".png")),
+                                     QStringLiteral("PNG (*.png);;SVG (*.svg);;PDF (*.pdf)"), &filter);
+    if (path.isEmpty()) return;
+    if (!view::pictureFormatOf(path.toStdString()))
+        path += filter.startsWith(QStringLiteral("SVG"))   ? QStringLiteral(".svg")
+                : filter.startsWith(QStringLiteral("PDF")) ? QStringLiteral(".pdf")
+                                                           : QStringLiteral(".png");
+    settings.setValue(QStringLiteral("export/folder"), QFileInfo(path).absolutePath());
+    exportTo(path, whole);
 }
 
 TFrmShemaBase::~TFrmShemaBase() = default;
@@ -221,6 +522,12 @@ bool TFrmShemaBase::loadScheme(const std::string& path, bool secondRead) {
         npo.open();
         file = path;
         SP->SetOpened(false);
+        // Matches and traces name objects of the scheme that goes.
+        SP->Overlay = {};
+        m_find.reset({});
+        m_findText.clear();
+        FindCount->clear();
+        StatusLine->clear();
         SP->ProgramDir = ProgramDir();
         SP->SetShemFileName(path);
         SP->SetOpened(true);
@@ -281,19 +588,19 @@ void TFrmShemaBase::placeView(const SchemeRequest& request) {
 void TFrmShemaBase::SBM1Click() {
     SP->SetZoom(static_cast<uint16_t>(SP->Zoom() + 10));
     SP->update();
-    LabelM->setText(QString::number(SP->Zoom()));
+    syncViewControls();
 }
 
 void TFrmShemaBase::SBM2Click() {
     SP->SetZoom(static_cast<uint16_t>(SP->Zoom() - 10));
     SP->update();
-    LabelM->setText(QString::number(SP->Zoom()));
+    syncViewControls();
 }
 
 void TFrmShemaBase::LabelMClick() {
     SP->SetZoom(100);
     SP->update();
-    LabelM->setText(QString::number(SP->Zoom()));
+    syncViewControls();
 }
 
 void TFrmShemaBase::BtnPrintClick() {
@@ -302,7 +609,7 @@ void TFrmShemaBase::BtnPrintClick() {
     dialog.exec();
 }
 
-TFrmShemaKS::TFrmShemaKS(Program& program) : TFrmShemaBase(program) { SP->installEventFilter(this); }
+TFrmShemaKS::TFrmShemaKS(Program& program) : TFrmShemaBase(program) {}
 
 void TFrmShemaKS::FormActivate() {
     if (!ReloadPending) return;
@@ -323,9 +630,13 @@ void TFrmShemaKS::FormActivate() {
 }
 
 bool TFrmShemaKS::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == SP && e->type() == QEvent::MouseButtonPress)
-        PanelMouseDown(static_cast<QMouseEvent*>(e)->position().toPoint());
-    return TFrmShemaBase::eventFilter(watched, e);
+    // Ctrl+click traces and the middle button drags; every other press opens as it always did.
+    if (TFrmShemaBase::eventFilter(watched, e)) return true;
+    if (watched == SP && e->type() == QEvent::MouseButtonPress) {
+        const auto* m = static_cast<QMouseEvent*>(e);
+        if (m->button() != Qt::MiddleButton) PanelMouseDown(m->position().toPoint());
+    }
+    return false;
 }
 
 void TFrmShemaKS::PanelMouseDown(QPoint pos) {

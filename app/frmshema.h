@@ -12,8 +12,10 @@
 #include "app/schemefiles.h"
 #include "app/statewatch.h"
 #include "platform/geom.h"
+#include "view/find.h"
 #include "view/shempanel.h"
 
+class QLineEdit;
 class QPushButton;
 class QScrollBar;
 
@@ -53,6 +55,32 @@ public:
     void LabelMClick();
     void BtnPrintClick();
 
+    /// Opens the find bar with its text selected.
+    void openFind();
+    /// Closes the find bar and drops the mark.
+    void closeFind();
+    /// Steps to the next (or previous) match of the find bar's text: centres it and marks it.
+    void findStep(bool forward);
+    /// Ctrl+click: traces the network of the object under the panel pixel; clears on empty space.
+    void traceAt(QPoint pos);
+    void clearTrace();
+    /// Fits the whole scheme into the panel.
+    void fitToWindow();
+    /// Zooms `notches` steps in (or out) about the panel's centre.
+    void zoomBy(int notches);
+    /// Scrolls by a fraction of the panel's size: (-1..1, -1..1) in tenths, or to the scheme's edges.
+    void scrollBy(int tenthsX, int tenthsY);
+    void scrollToEdge(bool start);
+    /// Writes the visible area or the whole scheme as PNG, SVG or PDF (by the extension); false
+    /// after the message when it cannot.
+    bool exportTo(const QString& path, bool whole);
+    /// Longest side of a whole-scheme picture, in pixels.
+    static constexpr int kMaxExportSide = 8000;
+    /// Asks for a file (remembering the folder) and exports.
+    void exportWithDialog(bool whole);
+    /// The zoom box and the scroll bars after a change of the view made elsewhere.
+    void syncViewControls();
+
     QWidget* TopBar;
     QPushButton* ExitButton;
     QLabel* EscLabel;
@@ -60,7 +88,14 @@ public:
     ClickLabel* LabelM;
     QPushButton* SBM2;
     QPushButton* BtnPrint;
+    QPushButton* BtnFit;
+    QPushButton* BtnExport;
     ElidedLabel* LblPnl;
+    QWidget* FindBar;
+    QLineEdit* FindEdit;
+    QLabel* FindCount;
+    /// The window's status line: the count of a traced network.
+    QLabel* StatusLine;
     view::TShemPanel* SP;
     QScrollBar* ScrollBar1;
     QScrollBar* ScrollBar2;
@@ -72,6 +107,9 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    /// The window's own keys; true when the key was taken.
+    bool handleKey(QKeyEvent& key);
     /// Points the equipment-state table at the shown circuit's alias when the circuit changed.
     void switchStateAlias();
     /// Loads `path` into the panel unless it is loaded already; false after the error message.
@@ -83,6 +121,8 @@ protected:
 
 private:
     KeyPreview* m_keys;
+    view::FindCursor m_find;
+    QString m_findText;  ///< the text m_find holds matches of
 
 public:
     /// Under the panel, shown only while the states on screen could not be brought up to date.

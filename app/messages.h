@@ -11,6 +11,7 @@ inline constexpr const char* kCannotOpenPointsForSubstationsPrefix = "Не мо�
 inline constexpr const char* kMessageEnd = ".";
 inline constexpr const char* kLastEditPrefix = " (остання дата корегування ";
 inline constexpr const char* kSchemeOpenError = "Ошибка при открытии схемы секционирования";
+inline constexpr const char* kExportFailed = "Не вдалося зберегти зображення схеми";
 inline constexpr const char* kConfirmStationRebuild =
     "Ця функція використовується при появі нового кола або при зміні переліку станцій на існуючому колі. "
     "Виконати оновлення?";

@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSvgGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include "blocks/kinds.h"
 #include "cli/args.h"
 #include "cli/check.h"
+#include "cli/cmd_find.h"
 #include "cli/cmd_rebuild.h"
 #include "cli/cmd_table.h"
 #include "cli/demo.h"
@@ -31,6 +31,7 @@
 #include "platform/notice.h"
 #include "platform/painterdc.h"
 #include "platform/paths.h"
+#include "view/export.h"
 #include "view/messages.h"
 #include "view/printlayout.h"
 #include "view/shemdocument.h"
@@ -257,6 +258,11 @@ void cmdConnected(const Options& o, std::string& out) {
     out = j.str();
 }
 
+void cmdFind(const Options& o, std::string& out) {
+    LoadedScheme s(o);
+    out = cli::findJson(s.doc.Objects, o.positional[1]);
+}
+
 void cmdSample(const Options& o, std::string&) {
     cli::writeSample(o.positional[0]);
 }
@@ -282,9 +288,7 @@ void cmdTable(const Options& o, std::string& out) {
 void cmdRender(const Options& o, std::string&) {
     const std::string outPath = o.get("-o");
     if (outPath.empty()) throw UsageError("render needs -o OUT.png|OUT.svg|OUT.pdf");
-    const auto lower = QString::fromStdString(outPath).toLower();
-    if (!lower.endsWith(".png") && !lower.endsWith(".svg") && !lower.endsWith(".pdf"))
-        throw UsageError("the output must end in .png, .svg or .pdf");
+    if (!view::pictureFormatOf(outPath)) throw UsageError("the output must end in .png, .svg or .pdf");
     int w = 1600, h = 1000;
     if (o.has("--size")) {
         const std::string s = o.get("--size");
@@ -316,41 +320,7 @@ void cmdRender(const Options& o, std::string&) {
         doc.Objects.GetRect(r);
         doc.fitTo(r);
     }
-    const auto background = platform::toQColor(view::kPanelBackground);
-    const auto paintOn = [&](QPainter& painter) {
-        platform::PainterDc dc(&painter);
-        doc.paint(dc);
-        scheme::DC().CurDC = nullptr;
-    };
-    const auto cannotWrite = [&] { return Failure("Cannot write " + outPath); };
-    if (lower.endsWith(".png")) {
-        QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-        image.fill(background);
-        {
-            QPainter painter(&image);
-            paintOn(painter);
-        }
-        if (!image.save(QString::fromStdString(outPath), "PNG")) throw cannotWrite();
-    } else if (lower.endsWith(".svg")) {
-        QSvgGenerator gen;
-        gen.setFileName(QString::fromStdString(outPath));
-        gen.setSize(QSize(w, h));
-        gen.setViewBox(QRect(0, 0, w, h));
-        gen.setResolution(96);
-        QPainter painter;
-        if (!painter.begin(&gen)) throw cannotWrite();
-        painter.fillRect(QRect(0, 0, w, h), background);
-        paintOn(painter);
-    } else {
-        QPdfWriter pdf(QString::fromStdString(outPath));
-        pdf.setResolution(96);
-        pdf.setPageSize(QPageSize(QSizeF(w * 72.0 / 96.0, h * 72.0 / 96.0), QPageSize::Point));
-        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter painter;
-        if (!painter.begin(&pdf)) throw cannotWrite();
-        painter.fillRect(QRect(0, 0, w, h), background);
-        paintOn(painter);
-    }
+    if (!view::writePicture(doc, doc.viewport(), outPath)) throw Failure("Cannot write " + outPath);
 }
 
 void cmdPrint(const Options& o, std::string& out) {
@@ -441,6 +411,10 @@ const std::vector<cli::CommandSpec>& commands() {
          cmdHit},
         {"connected", "SCHEME.shm INDEX", "objects electrically connected to object INDEX", "", withLoad({}),
          2, 2, cmdConnected},
+        {"find", "SCHEME.shm TEXT",
+         "the objects the viewer's find bar finds for TEXT, in its order:\nlabels and texts containing it "
+         "(any case), numbers and codes equal to it",
+         "", withLoad({}), 2, 2, cmdFind},
         {"render", "SCHEME.shm", "draws the scheme as the viewer shows it into -o OUT.png|OUT.svg|OUT.pdf",
          "", withLoad({"-o", "--zoom", "--shift", "--size"}), 1, 1, cmdRender},
         {"print", "SCHEME.shm",

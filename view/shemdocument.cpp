@@ -21,8 +21,11 @@ ShemDocument::~ShemDocument() {
 }
 
 void ShemDocument::SetZoom(uint32_t value) {
+    zoomAround(value, {m_view.width / 2, m_view.height / 2});
+}
+
+void ShemDocument::zoomAround(uint32_t value, Point c) {
     if (value == 0 || value > 10000) return;
-    const Point c{m_view.width / 2, m_view.height / 2};
     const Point s1 = m_view.toScheme(c);
     if (value != m_view.zoom) invalidated();
     m_view.zoom = static_cast<uint16_t>(value);
@@ -43,6 +46,12 @@ void ShemDocument::SetShiftScreenY(int32_t value) {
     const int64_t dy = int64_t{m_view.zoom} * m_view.shiftY / 100 - int64_t{value} * m_view.zoom / 100;
     m_view.shiftY = value;
     scrolled(0, static_cast<int32_t>(dy));
+}
+
+void ShemDocument::centreOn(Point scheme) {
+    const Point now = m_view.toScheme(Point{m_view.width / 2, m_view.height / 2});
+    SetShiftScreenX(m_view.shiftX + (scheme.x - now.x));
+    SetShiftScreenY(m_view.shiftY + (scheme.y - now.y));
 }
 
 void ShemDocument::fitTo(const Rect& area) {
@@ -241,6 +250,18 @@ void ShemDocument::paint(platform::Dc& dc, std::optional<Rect> strip) {
     scheme::DC().CurDC = savedDc;
 }
 
+void ShemDocument::paintView(platform::Dc& dc, const Viewport& view) {
+    const Viewport own = m_view;
+    m_view = view;
+    try {
+        paint(dc);
+    } catch (...) {
+        m_view = own;
+        throw;
+    }
+    m_view = own;
+}
+
 void ShemDocument::paintArea(QPainter& painter, const QRect& r, const QColor& background, QImage& frame) {
     if (!m_opened) return;
     const QSize client(m_view.width, m_view.height);
@@ -256,11 +277,15 @@ void ShemDocument::paintArea(QPainter& painter, const QRect& r, const QColor& ba
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.fillRect(area, background);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        platform::PainterDc dc(&p);
-        if (area == frame.rect())
-            paint(dc);
-        else
-            paint(dc, platform::fromQRect(area));
+        Overlay.paintUnder(p, Objects, m_view, area);
+        {
+            platform::PainterDc dc(&p);
+            if (area == frame.rect())
+                paint(dc);
+            else
+                paint(dc, platform::fromQRect(area));
+        }
+        Overlay.paintOver(p, m_view);
     }
     painter.drawImage(area.topLeft(), frame, area);
 }

@@ -16,6 +16,7 @@
 #include "blocks/fragment.h"
 #include "scheme/document.h"
 #include "view/messages.h"
+#include "view/overlay.h"
 #include "view/viewport.h"
 
 class QPainter;
@@ -49,6 +50,8 @@ public:
     std::array<std::string, 5> HeaderStrings;
     /// When set, the library to load instead of the one the scheme names.
     std::string FragLibOverride;
+    /// Drawn by paintArea round the objects; never by paint, so never exported or printed.
+    ViewOverlay Overlay;
 
     [[nodiscard]] uint16_t Zoom() const { return m_view.zoom; }
     [[nodiscard]] int32_t ShiftScreenX() const { return m_view.shiftX; }
@@ -65,6 +68,10 @@ public:
 
     /// Ignores 0 and values over 10000; keeps the scheme point under the centre in place.
     virtual void SetZoom(uint32_t value);
+    /// SetZoom keeping the scheme point under the pixel `at` of the client area in place.
+    void zoomAround(uint32_t value, Point at);
+    /// Shifts so that the scheme point is at the centre of the client area.
+    void centreOn(Point scheme);
     void SetShiftScreenX(int32_t value);
     void SetShiftScreenY(int32_t value);
     /// Zoom and shifts that show the scheme area whole and centred in the client area.
@@ -97,6 +104,8 @@ public:
     /// rectangle of the client area that scrolling uncovered, which the caller clips dc to), the
     /// same objects draw as in a whole repaint, except those that cannot reach the strip.
     void paint(platform::Dc& dc, std::optional<Rect> strip = std::nullopt);
+    /// paint as seen through another view, leaving this document's own view as it is.
+    void paintView(platform::Dc& dc, const Viewport& view);
     /// Paints the pixel rectangle r of the client area onto painter over the background, with
     /// the pixels Paint gives there, from the objects that can reach it: drawn into `frame`, a
     /// picture kept for it by the caller (made client-sized as needed), then shown. What the

@@ -2,6 +2,7 @@
 
 #include <QAbstractSlider>
 #include <QEnterEvent>
+#include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QWheelEvent>
@@ -63,11 +64,15 @@ void TShemPanel::paintEvent(QPaintEvent* event) {
             paintArea(painter, r, Color(), m_frame);
             return;
         }
-        platform::PainterDc dc(&painter);
-        if (r == rect())
-            paint(dc);
-        else
-            paint(dc, platform::fromQRect(r));
+        Overlay.paintUnder(painter, Objects, viewport(), r);
+        {
+            platform::PainterDc dc(&painter);
+            if (r == rect())
+                paint(dc);
+            else
+                paint(dc, platform::fromQRect(r));
+        }
+        Overlay.paintOver(painter, viewport());
     } catch (const std::exception&) {
         // Painting stops at the first error; the next paint tries again.
     }
@@ -90,9 +95,20 @@ void TShemPanel::wheelEvent(QWheelEvent* event) {
         event->accept();
         return;
     }
-    const int32_t step = delta > 0 ? kWheelStep : -kWheelStep;
     const Qt::KeyboardModifiers mods = event->modifiers();
     const Qt::MouseButtons buttons = event->buttons();
+    if (mods == Qt::ControlModifier && buttons == Qt::NoButton) {
+        // Zoom at the cursor: the scheme point under it stays there.
+        if (!Opened()) return event->accept();
+        const QPoint at = event->position().toPoint();
+        syncClientSize();
+        zoomAround(zoomStepped(Zoom(), delta > 0 ? 1 : -1), Point{at.x(), at.y()});
+        update();
+        emit viewChanged();
+        event->accept();
+        return;
+    }
+    const int32_t step = delta > 0 ? kWheelStep : -kWheelStep;
     const bool vertical = (mods == Qt::ShiftModifier && buttons == Qt::NoButton) ||
                           (mods == Qt::NoModifier && buttons == Qt::RightButton);
     if (vertical) {
@@ -106,6 +122,32 @@ void TShemPanel::wheelEvent(QWheelEvent* event) {
         else
             SetShiftScreenX(ShiftScreenX() + step);
     }
+    event->accept();
+}
+
+void TShemPanel::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::MiddleButton) return TPaintPanel::mousePressEvent(event);
+    m_dragFrom = event->position().toPoint();
+    m_dragShift = {ShiftScreenX(), ShiftScreenY()};
+    setCursor(Qt::ClosedHandCursor);
+    event->accept();
+}
+
+void TShemPanel::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_dragFrom || !(event->buttons() & Qt::MiddleButton)) return TPaintPanel::mouseMoveEvent(event);
+    // The scheme point first grabbed follows the cursor.
+    const QPoint d = event->position().toPoint() - *m_dragFrom;
+    const int64_t z = Zoom();
+    SetShiftScreenX(static_cast<int32_t>(m_dragShift.x - int64_t{d.x()} * 100 / z));
+    SetShiftScreenY(static_cast<int32_t>(m_dragShift.y - int64_t{d.y()} * 100 / z));
+    emit viewChanged();
+    event->accept();
+}
+
+void TShemPanel::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::MiddleButton || !m_dragFrom) return TPaintPanel::mouseReleaseEvent(event);
+    m_dragFrom.reset();
+    unsetCursor();
     event->accept();
 }
 

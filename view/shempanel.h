@@ -5,6 +5,7 @@
 // notches into shifts.
 
 #include <QPointer>
+#include <optional>
 
 #include <QImage>
 #include <QPainter>
@@ -40,10 +41,18 @@ public:
     void PrepareDraw();
     using ShemDocument::PrepareDraw;
 
+signals:
+    /// The panel's own navigation changed the zoom or shift: a Ctrl+wheel notch, a middle-button drag.
+    void viewChanged();
+
+public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
@@ -58,6 +67,9 @@ private:
     QImage m_canvasImage{1, 1, QImage::Format_ARGB32_Premultiplied};
     QImage m_frame;  ///< what is repainted is drawn here, then shown
     QPainter m_canvasPainter{&m_canvasImage};
+    // A middle-button drag: the pixel and the shift it began at.
+    std::optional<QPoint> m_dragFrom;
+    Point m_dragShift{};
     platform::PainterDc m_canvasDc{&m_canvasPainter};
 };
 

@@ -22,4 +22,11 @@ Viewport Viewport::fitting(const platform::Rect& area) const {
     return v;
 }
 
+uint16_t zoomStepped(uint32_t zoom, int notches) {
+    int64_t z = std::clamp<int64_t>(zoom, 1, 10000);
+    for (int i = 0; i < notches && z < 10000; ++i) z = std::max(z + 1, (z * 5 + 2) / 4);
+    for (int i = 0; i > notches && z > 1; --i) z = std::min(z - 1, (z * 4 + 2) / 5);
+    return static_cast<uint16_t>(std::clamp<int64_t>(z, 1, 10000));
+}
+
 }  // namespace view

@@ -30,4 +30,8 @@ struct Viewport {
     [[nodiscard]] Viewport fitting(const platform::Rect& area) const;
 };
 
+/// The zoom `notches` steps of about a quarter in or (negative) out from `zoom`: every step changes
+/// it by at least one, within 1 to 10000, so that 10 to 1000 takes some twenty steps.
+[[nodiscard]] uint16_t zoomStepped(uint32_t zoom, int notches);
+
 }  // namespace view

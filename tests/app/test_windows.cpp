@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -13,6 +17,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
+#include <QWheelEvent>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,6 +30,7 @@
 #include "app/frmshema.h"
 #include "app/messages.h"
 #include "app/program.h"
+#include "app/schemefiles.h"
 #include "app/settings.h"
 #include "app/singleinstance.h"
 #include "app/tablegrid.h"
@@ -33,7 +39,10 @@
 #include "db/paradoxfile.h"
 #include "db/table.h"
 #include "platform/codec.h"
+#include "platform/painterdc.h"
+#include "scheme/shapes.h"
 #include "support/fixtures.h"
+#include "view/export.h"
 #include "view/printshemdlg.h"
 
 namespace fs = std::filesystem;
@@ -1086,4 +1095,297 @@ TEST(SingleInstance, ASecondHolderIsRefusedUntilTheFirstEnds) {
     EXPECT_TRUE(app::SingleInstanceLock("Skorna").acquired());
     if (old) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
     else unsetenv("XDG_RUNTIME_DIR");
+}
+
+namespace {
+
+// The sectioning scheme the operator's tools are tried on: a network of two conductors, one apart,
+// two texts reading the same word in different cases and a device of code 800.
+struct ToolsScheme {
+    int lineA = -1, lineB = -1, apart = -1, text1 = -1, text2 = -1, device = -1;
+};
+
+ToolsScheme writeToolsScheme(const std::string& path) {
+    fixtures::SchemeSpec spec;
+    spec.fragLibName = "C:\\SHEM\\FRAG.FRG";
+    ToolsScheme t;
+    const auto add = [&](std::unique_ptr<scheme::TShemObject> o) {
+        spec.objects.push_back(std::move(o));
+        return static_cast<int>(spec.objects.size()) - 1;
+    };
+    const auto label = [](const char* utf8, int32_t x, int32_t y) {
+        auto text = std::make_unique<scheme::TShemText>();
+        text->Text = platform::utf8ToCp1251(utf8);
+        text->Font.height = -19;
+        text->Font.setFace("Arial");
+        text->Color = 0x00FFFF;
+        text->X = x;
+        text->Y = y;
+        return text;
+    };
+    t.text2 = add(label("ЖИВЛЕННЯ Т2", 1200, 900));
+    t.lineA = add(fixtures::line({200, 300}, {600, 300}));
+    t.apart = add(fixtures::line({1500, 1500}, {1600, 1500}));
+    t.lineB = add(fixtures::line({600, 300}, {600, 500}));
+    t.text1 = add(label("Живлення Т1", 200, 100));
+    auto b = fixtures::block<blocks::TBlockManual>(1, {800, 700});
+    b->EqCode = 800;
+    b->EqNum = 1;
+    t.device = add(std::move(b));
+    fixtures::writeScheme(path, spec);
+    return t;
+}
+
+QPoint onScreen(const app::TFrmShemaBase& w, platform::Point p) {
+    w.SP->ShemToScreen(&p, 1);
+    return {p.x, p.y};
+}
+
+platform::Point centreOf(const platform::Rect& r) {
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+class OperatorTools : public Windows {
+protected:
+    void openScheme() {
+        t = writeToolsScheme(inst->dir + "veskK1/ssK1.shm");
+        start();
+        clickRow(main().StationGrid, "Самбір");
+        ASSERT_TRUE(sink.entries.empty()) << sink.texts().front();
+        ASSERT_TRUE(ks().SP->Opened());
+    }
+    ToolsScheme t;
+};
+
+}  // namespace
+
+TEST_F(OperatorTools, FindStepsThroughCyrillicMatchesInBothCasesAndCentresEach) {
+    openScheme();
+    app::TFrmShemaKS& w = ks();
+    EXPECT_FALSE(w.FindBar->isVisible());
+    QTest::keyClick(w.SP, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(w.FindBar->isVisible());
+
+    const auto rectOf = [&](int i) { return w.SP->Objects.Items[static_cast<size_t>(i)]->rect(); };
+    const QPoint middle(w.SP->width() / 2, w.SP->height() / 2);
+    for (const char* sought : {"живлення", "ЖИВЛЕННЯ"}) {
+        SCOPED_TRACE(sought);
+        w.FindEdit->setText(QString::fromUtf8(sought));
+        EXPECT_EQ(w.FindCount->text(), QString::fromUtf8("0 з 2"));
+        EXPECT_FALSE(w.SP->Overlay.mark);
+        struct Step {
+            int key;
+            Qt::KeyboardModifiers mods;
+            int object;
+            const char* count;
+        };
+        // Reading order: the text at the top first, though it comes later in the list.
+        const Step steps[] = {{Qt::Key_Return, {}, t.text1, "1 з 2"},
+                              {Qt::Key_F3, {}, t.text2, "2 з 2"},
+                              {Qt::Key_F3, {}, t.text1, "1 з 2"},
+                              {Qt::Key_F3, Qt::ShiftModifier, t.text2, "2 з 2"}};
+        for (const auto& s : steps) {
+            QTest::keyClick(w.FindEdit, static_cast<Qt::Key>(s.key), s.mods);
+            EXPECT_EQ(w.FindCount->text(), QString::fromUtf8(s.count));
+            ASSERT_TRUE(w.SP->Overlay.mark);
+            EXPECT_EQ(*w.SP->Overlay.mark, rectOf(s.object));
+            const QPoint at = onScreen(w, centreOf(rectOf(s.object)));
+            EXPECT_LE((at - middle).manhattanLength(), 2) << at.x() << "," << at.y();
+            EXPECT_EQ(w.LabelM->text(), QString::number(w.SP->Zoom()));
+        }
+    }
+    // Esc drops the bar and the mark; the window stays until the next Esc.
+    QTest::keyClick(w.FindEdit, Qt::Key_Escape);
+    EXPECT_FALSE(w.FindBar->isVisible());
+    EXPECT_FALSE(w.SP->Overlay.mark);
+    EXPECT_TRUE(w.isVisible());
+    QTest::keyClick(w.SP, Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(OperatorTools, CtrlClickTracesTheNetworkWithoutTouchingWhatIsPrinted) {
+    openScheme();
+    app::TFrmShemaKS& w = ks();
+    std::vector<uint16_t> flags;
+    for (const auto& o : w.SP->Objects.Items) flags.push_back(o->flags);
+    const auto currentFlags = [&] {
+        std::vector<uint16_t> now;
+        for (const auto& o : w.SP->Objects.Items) now.push_back(o->flags);
+        return now;
+    };
+
+    QTest::mouseClick(w.SP, Qt::LeftButton, Qt::ControlModifier, onScreen(w, {400, 300}));
+    EXPECT_EQ(w.SP->Overlay.traced, (std::vector<int>{t.lineA, t.lineB}));
+    EXPECT_TRUE(w.StatusLine->text().contains("2")) << w.StatusLine->text().toStdString();
+    EXPECT_EQ(currentFlags(), flags);
+    EXPECT_FALSE(program->FrmDopSh->isVisible());
+
+    // The halo shows beside the traced conductor, not beside the one apart.
+    w.SP->SetZoom(100);
+    w.SP->SetShiftScreenX(0);
+    w.SP->SetShiftScreenY(0);
+    const QImage shown = w.SP->grab().toImage();
+    const QPoint nearTraced = onScreen(w, {400, 300}) + QPoint(0, 4);
+    EXPECT_NE(shown.pixelColor(nearTraced), platform::toQColor(view::kPanelBackground));
+
+    // Ctrl+click on empty space clears; so does Esc, before it closes the window.
+    QTest::mouseClick(w.SP, Qt::LeftButton, Qt::ControlModifier, onScreen(w, {1000, 50}));
+    EXPECT_TRUE(w.SP->Overlay.traced.empty());
+    EXPECT_TRUE(w.StatusLine->text().isEmpty());
+    QTest::mouseClick(w.SP, Qt::LeftButton, Qt::ControlModifier, onScreen(w, {1550, 1500}));
+    EXPECT_EQ(w.SP->Overlay.traced, (std::vector<int>{t.apart}));
+    QTest::keyClick(w.SP, Qt::Key_Escape);
+    EXPECT_TRUE(w.SP->Overlay.traced.empty());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(currentFlags(), flags);
+
+    // A plain click on the device still opens its detail scheme; a Ctrl+click traces instead.
+    const platform::Point device = centreOf(w.SP->Objects.Items[static_cast<size_t>(t.device)]->rect());
+    QTest::mouseClick(w.SP, Qt::LeftButton, Qt::ControlModifier, onScreen(w, device));
+    EXPECT_FALSE(program->FrmDopSh->isVisible());
+    EXPECT_FALSE(w.SP->Overlay.traced.empty());
+    QTest::mouseClick(w.SP, Qt::LeftButton, {}, onScreen(w, device));
+    EXPECT_TRUE(program->FrmDopSh->isVisible());
+    EXPECT_EQ(program->FrmDopSh->ShemPanel1->ShemFileName(), inst->dir + "veskK1/sdK1800.shm");
+}
+
+TEST_F(OperatorTools, NavigationKeepsTheZoomBoxAndScrollBarsWithTheView) {
+    openScheme();
+    app::TFrmShemaKS& w = ks();
+    const auto barsFollow = [&] {
+        const app::ScrollSetup s =
+            app::scrollSetup(w.savedBounds, w.SP->ShiftScreenX(), w.SP->ShiftScreenY());
+        EXPECT_EQ(w.ScrollBar1->value(), s.pos1);
+        EXPECT_EQ(w.ScrollBar2->value(), s.pos2);
+        EXPECT_EQ(w.LabelM->text(), QString::number(w.SP->Zoom()));
+    };
+
+    // Ctrl+wheel zooms at the cursor: the scheme point under it stays there.
+    const QPoint cursor(137, 91);
+    for (const int delta : {120, 120, -120, 120}) {
+        const platform::Point before = w.SP->viewport().toScheme(platform::Point{cursor.x(), cursor.y()});
+        const uint16_t zoom = w.SP->Zoom();
+        QWheelEvent wheel(cursor, w.SP->mapToGlobal(cursor), {}, {0, delta}, Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w.SP, &wheel);
+        EXPECT_EQ(w.SP->Zoom(), view::zoomStepped(zoom, delta > 0 ? 1 : -1));
+        const platform::Point after = w.SP->viewport().toScheme(platform::Point{cursor.x(), cursor.y()});
+        EXPECT_LE(std::abs(after.x - before.x), 1);
+        EXPECT_LE(std::abs(after.y - before.y), 1);
+        barsFollow();
+    }
+    // A plain notch still moves the horizontal bar by 20, and the view with it.
+    const int bar = w.ScrollBar1->value();
+    QWheelEvent plain(cursor, w.SP->mapToGlobal(cursor), {}, {0, 120}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w.SP, &plain);
+    EXPECT_EQ(w.ScrollBar1->value(), bar + 20);
+
+    struct Key {
+        int key;
+        Qt::KeyboardModifiers mods;
+        std::function<void(uint16_t zoomBefore, platform::Point shiftBefore)> check;
+    };
+    const auto visible = [&] { return w.SP->viewport().visible(); };
+    const Key keys[] = {
+        {Qt::Key_1, Qt::ControlModifier,
+         [&](uint16_t, platform::Point) {
+             const platform::Rect v = visible();
+             EXPECT_LE(v.left, w.savedBounds.left);
+             EXPECT_LE(v.top, w.savedBounds.top);
+             EXPECT_GE(v.right, w.savedBounds.right);
+             EXPECT_GE(v.bottom, w.savedBounds.bottom);
+         }},
+        {Qt::Key_0, Qt::ControlModifier, [&](uint16_t, platform::Point) { EXPECT_EQ(w.SP->Zoom(), 100); }},
+        {Qt::Key_Plus,
+         {},
+         [&](uint16_t z, platform::Point) { EXPECT_EQ(w.SP->Zoom(), view::zoomStepped(z, 1)); }},
+        {Qt::Key_Minus,
+         {},
+         [&](uint16_t z, platform::Point) { EXPECT_EQ(w.SP->Zoom(), view::zoomStepped(z, -1)); }},
+        {Qt::Key_Right,
+         {},
+         [&](uint16_t, platform::Point s) {
+             EXPECT_EQ(w.SP->ShiftScreenX(), s.x + (visible().right - visible().left) / 10);
+         }},
+        {Qt::Key_PageDown,
+         {},
+         [&](uint16_t, platform::Point s) {
+             EXPECT_EQ(w.SP->ShiftScreenY(), s.y + (visible().bottom - visible().top) * 9 / 10);
+         }},
+        {Qt::Key_Home,
+         {},
+         [&](uint16_t, platform::Point) {
+             EXPECT_EQ(w.SP->ShiftScreenX(), w.savedBounds.left);
+             EXPECT_EQ(w.SP->ShiftScreenY(), w.savedBounds.top);
+         }},
+        {Qt::Key_End,
+         {},
+         [&](uint16_t, platform::Point) {
+             EXPECT_EQ(visible().right, w.savedBounds.right);
+             EXPECT_EQ(visible().bottom, w.savedBounds.bottom);
+         }},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(QKeySequence(k.key | k.mods.toInt()).toString().toStdString());
+        const uint16_t zoom = w.SP->Zoom();
+        const platform::Point shift{w.SP->ShiftScreenX(), w.SP->ShiftScreenY()};
+        QTest::keyClick(w.SP, static_cast<Qt::Key>(k.key), k.mods);
+        k.check(zoom, shift);
+        barsFollow();
+    }
+
+    // The middle button drags the scheme with the cursor, and opens nothing on a device.
+    w.SP->SetZoom(200);
+    const platform::Point device = centreOf(w.SP->Objects.Items[static_cast<size_t>(t.device)]->rect());
+    w.SP->centreOn(device);
+    const QPoint from = onScreen(w, device);
+    const QPoint to = from + QPoint(-60, 40);
+    QMouseEvent press(QEvent::MouseButtonPress, from, w.SP->mapToGlobal(from), Qt::MiddleButton,
+                      Qt::MiddleButton, Qt::NoModifier);
+    QApplication::sendEvent(w.SP, &press);
+    QMouseEvent move(QEvent::MouseMove, to, w.SP->mapToGlobal(to), Qt::NoButton, Qt::MiddleButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(w.SP, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, w.SP->mapToGlobal(to), Qt::MiddleButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(w.SP, &release);
+    EXPECT_EQ(onScreen(w, device), to);
+    EXPECT_FALSE(program->FrmDopSh->isVisible());
+    barsFollow();
+
+    // Ctrl+P opens the print dialog with the panel's objects.
+    const scheme::TShemList* lent = nullptr;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<view::TPrintShemDlg*>(QApplication::activeModalWidget())) {
+            lent = dialog->grid().List;
+            dialog->reject();
+        }
+    });
+    QTest::keyClick(w.SP, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(lent, &w.SP->Objects);
+}
+
+TEST_F(OperatorTools, ExportWritesTheVisibleAreaOrTheWholeScheme) {
+    openScheme();
+    app::TFrmShemaKS& w = ks();
+    const std::string visible = inst->dir + "visible.png";
+    ASSERT_TRUE(w.exportTo(QString::fromStdString(visible), false));
+    EXPECT_EQ(QImage(QString::fromStdString(visible)).size(), w.SP->size());
+
+    const std::string whole = inst->dir + "whole.png";
+    ASSERT_TRUE(w.exportTo(QString::fromStdString(whole), true));
+    const QImage image(QString::fromStdString(whole));
+    const view::Viewport v =
+        view::wholeAreaView(w.savedBounds, w.SP->Zoom(), app::TFrmShemaBase::kMaxExportSide);
+    EXPECT_EQ(image.size(), QSize(v.width, v.height));
+    for (const char* name : {"whole.svg", "whole.pdf"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(w.exportTo(QString::fromStdString(inst->dir + name), true));
+        EXPECT_GT(fs::file_size(inst->dir + name), 0u);
+    }
+    EXPECT_TRUE(sink.entries.empty());
+    EXPECT_FALSE(w.exportTo(QString::fromStdString(inst->dir + "no/such/dir/a.png"), false));
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_TRUE(sink.texts().front().starts_with(app::messages::kExportFailed));
 }

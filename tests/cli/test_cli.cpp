@@ -134,6 +134,34 @@ TEST_F(Cli, HitAndConnected) {
     EXPECT_EQ(r.status, 1);
 }
 
+TEST_F(Cli, FindListsMatchesInReadingOrderWithoutRegardToCase) {
+    const QString scheme = QString::fromStdString(writeScheme());
+    struct Case {
+        const char* sought;
+        QJsonArray indexes;
+        const char* field;  ///< of the first match
+    };
+    // The text "Привіт" sits above the block labelled QS1 (code 101, number 1).
+    const Case cases[] = {
+        {"привіт", {1}, "Text"}, {"ПРИВІТ", {1}, "Text"}, {"qs", {4}, "Label"}, {"101", {4}, "EqCode"},
+        {"1", {4}, "Label"},     {"10", {}, ""},          {"нема", {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sought);
+        const CliRun r = runCli({"find", scheme, QString::fromUtf8(c.sought)});
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        const QJsonArray matches = json(r)["matches"].toArray();
+        QJsonArray indexes;
+        for (const auto& m : matches) indexes.append(m.toObject().value("index").toInt());
+        EXPECT_EQ(indexes, c.indexes) << r.out.toStdString();
+        if (!matches.isEmpty()) {
+            EXPECT_EQ(matches[0]["field"].toString(), c.field);
+            EXPECT_EQ(matches[0]["rect"].toArray().size(), 4);
+        }
+    }
+    EXPECT_EQ(runCli({"find", scheme}).status, 2);
+}
+
 TEST_F(Cli, FailuresGiveTheSystemsMessages) {
     const std::string scheme = writeScheme();
     auto bytes = fixtures::readBytes(scheme);
