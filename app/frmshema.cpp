@@ -32,7 +32,7 @@
 #include "platform/codec.h"
 #include "platform/notice.h"
 #include "platform/paths.h"
-#include "scheme/document.h"
+#include "scheme/shemfile.h"
 #include "view/export.h"
 #include "view/printshemdlg.h"
 

@@ -2,7 +2,7 @@
 // The plain walks over the whole list, as the list did them before it had an index: what the
 // indexed hit test and connectivity walk are checked against and timed beside.
 
-#include "scheme/document.h"
+#include "scheme/shemfile.h"
 
 namespace benchref {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/dc.h"
-#include "scheme/document.h"
+#include "scheme/shemfile.h"
 
 class QPainter;
 

@@ -1,7 +1,7 @@
 #include "blocks/equipmentstate.h"
 
 #include "blocks/kinds.h"
-#include "scheme/document.h"
+#include "scheme/shemfile.h"
 
 namespace blocks {
 

@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "cli/json.h"
-#include "scheme/document.h"
+#include "scheme/shemfile.h"
 #include "view/find.h"
 
 namespace cli {

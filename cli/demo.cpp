@@ -19,7 +19,7 @@
 #include "db/session.h"
 #include "platform/codec.h"
 #include "scheme/curves.h"
-#include "scheme/document.h"
+#include "scheme/shemfile.h"
 
 namespace cli {
 

@@ -1,7 +1,7 @@
 #include "scheme/registry.h"
 
 #include "scheme/curves.h"
-#include "scheme/document.h"
+#include "scheme/shemfile.h"
 
 namespace scheme {
 

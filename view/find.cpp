@@ -4,8 +4,8 @@
 
 #include "blocks/kinds.h"
 #include "platform/codec.h"
-#include "scheme/document.h"
 #include "scheme/shapes.h"
+#include "scheme/shemfile.h"
 
 namespace view {
 

@@ -4,8 +4,8 @@
 #include <QPen>
 #include <algorithm>
 
-#include "scheme/document.h"
 #include "scheme/shapes.h"
+#include "scheme/shemfile.h"
 
 namespace view {
 

@@ -12,7 +12,7 @@
 #include <QPainter>
 
 #include "platform/dc.h"
-#include "scheme/document.h"
+#include "scheme/shemfile.h"
 
 class QPagedPaintDevice;
 

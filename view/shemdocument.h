@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "blocks/fragment.h"
-#include "scheme/document.h"
+#include "scheme/shemfile.h"
 #include "view/messages.h"
 #include "view/overlay.h"
 #include "view/viewport.h"

@@ -5,7 +5,7 @@
 #include "blocks/equipmentstate.h"
 #include "blocks/kinds.h"
 #include "platform/notice.h"
-#include "scheme/document.h"
+#include "scheme/shemfile.h"
 #include "support/fixtures.h"
 #include "support/recordingdc.h"
 

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "scheme/document.h"
+#include "scheme/shemfile.h"
 #include "support/fixtures.h"
 
 using stream::TacObjStream;

@@ -10,7 +10,7 @@
 
 #include "blocks/kinds.h"
 #include "scheme/curves.h"
-#include "scheme/document.h"
+#include "scheme/shemfile.h"
 
 namespace fixtures {
 

@@ -21,7 +21,7 @@
 #include "blocks/kinds.h"
 #include "db/paradoxfile.h"
 #include "scheme/curves.h"
-#include "scheme/document.h"
+#include "scheme/shemfile.h"
 
 namespace {
 

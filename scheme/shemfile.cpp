@@ -1,4 +1,4 @@
-#include "scheme/document.h"
+#include "scheme/shemfile.h"
 
 #include <algorithm>
 #include <cstring>
