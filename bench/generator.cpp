@@ -247,16 +247,12 @@ Generated writeScheme(const std::string& dir, const std::string& name, const Opt
     g.schemePath = dir + "/" + name + ".shm";
     {
         std::vector<std::unique_ptr<blocks::TFragment>> frags;
-        stream::TacObjStream s;
-        s.OpenWrite();
-        s.writeI32(kFragments);
+        std::vector<std::pair<int, const blocks::TFragment*>> numbered;
         for (int k = 1; k <= kFragments; ++k) {
             frags.push_back(fragment(k));
-            s.writeI32(k);
-            s.WriteObject(frags.back().get());
+            numbered.emplace_back(k, frags.back().get());
         }
-        s.Close();
-        writeFile(g.libraryPath, s.bytes());
+        writeFile(g.libraryPath, blocks::fragmentLibraryBytes(numbered));
     }
 
     const bool dense = options.layout == Layout::Dense;
@@ -311,19 +307,12 @@ Generated writeScheme(const std::string& dir, const std::string& name, const Opt
     const int32_t rows = static_cast<int32_t>(row) + 1;
     g.extent = {0, 0, static_cast<int32_t>(std::min(cols, n)) * pitchX, rows * pitchY};
 
-    scheme::TShemFileObjStream s("", "");
-    s.Header = scheme::TShemHeader::standard();
-    s.Header.setExtent(g.extent);
-    s.Strings[1] = "C:\\SKORNA\\FRAG.FRG";
-    s.OpenWrite();
-    s.WriteObject(&list);
+    scheme::TShemHeader header = scheme::TShemHeader::standard();
+    header.setExtent(g.extent);
     scheme::TPartList parts;
     for (int i = 1; i <= 200; ++i) parts.Items.push_back(std::make_unique<scheme::TPart>(i, 0, 0, "S" + std::to_string(i)));
-    s.WriteObject(&parts);
-    scheme::TQuickPoint quick;
-    s.WriteObject(&quick);
-    s.Close();
-    writeFile(g.schemePath, s.bytes());
+    writeFile(g.schemePath,
+              scheme::schemeFileBytes(header, {"", "C:\\SKORNA\\FRAG.FRG", "", "", ""}, list, parts));
     return g;
 }
 

@@ -181,6 +181,18 @@ void ClearFragments(FragmentTable& table) {
     for (int i = 1; i <= kFragmentSlots; ++i) table.set(i, nullptr);
 }
 
+std::vector<uint8_t> fragmentLibraryBytes(const std::vector<std::pair<int, const TFragment*>>& fragments) {
+    stream::TacObjStream s;
+    s.OpenWrite();
+    s.writeI32(static_cast<int32_t>(fragments.size()));
+    for (const auto& [n, f] : fragments) {
+        s.writeI32(n);
+        s.WriteObject(f);
+    }
+    s.Close();
+    return s.bytes();
+}
+
 void ReadFragmentLibrary(stream::TacObjStream& s, FragmentTable& table) {
     // Each entry is at least a number, a class index and the fixed fields of a fragment.
     const size_t n = s.readCount(4 + 4 + 28 + 4 + 4);

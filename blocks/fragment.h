@@ -126,6 +126,9 @@ bool LoadFragmentLibrary(const std::string& path, FragmentTable& table);
 /// Reads a fragment library from an opened stream into the table (no messages; throws).
 void ReadFragmentLibrary(stream::TacObjStream& s, FragmentTable& table);
 
+/// The bytes of a fragment library file holding these fragments under their numbers.
+std::vector<uint8_t> fragmentLibraryBytes(const std::vector<std::pair<int, const TFragment*>>& fragments);
+
 void registerFragmentClasses();
 
 }  // namespace blocks

@@ -147,16 +147,11 @@ std::map<int, std::unique_ptr<blocks::TFragment>> fragmentLibrary() {
 
 void writeLibrary(const std::string& path) {
     const auto lib = fragmentLibrary();
-    stream::TacObjStream s;
-    s.OpenWrite();
-    s.writeI32(static_cast<int32_t>(lib.size()));
-    for (const auto& [n, f] : lib) {
-        s.writeI32(n);
-        s.WriteObject(f.get());
-    }
-    s.Close();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(s.bytes().data()),
-                                                static_cast<std::streamsize>(s.bytes().size()));
+    std::vector<std::pair<int, const blocks::TFragment*>> numbered;
+    for (const auto& [n, f] : lib) numbered.emplace_back(n, f.get());
+    const auto bytes = blocks::fragmentLibraryBytes(numbered);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // ----- schemes ----------------------------------------------------------------------------------
@@ -239,22 +234,15 @@ public:
     void section(int32_t n, const std::string& name) { m_parts.push_back({n, name}); }
 
     void write(const std::string& path) {
-        scheme::TShemFileObjStream s("", "");
-        s.Header = scheme::TShemHeader::standard();
-        s.Strings[0] = "Skorna demo";
-        s.Strings[1] = "C:\\SKORNA\\FRAG.FRG";
-        s.OpenWrite();
         scheme::TShemList list;
         list.Items = std::move(m_objects);
-        s.WriteObject(&list);
         scheme::TPartList parts;
         for (const auto& [n, name] : m_parts) parts.Add(std::make_unique<scheme::TPart>(n, 0, 0, platform::utf8ToCp1251(name)));
-        s.WriteObject(&parts);
-        scheme::TQuickPoint quick;
-        s.WriteObject(&quick);
-        s.Close();
+        const auto bytes =
+            scheme::schemeFileBytes(scheme::TShemHeader::standard(),
+                                    {"Skorna demo", "C:\\SKORNA\\FRAG.FRG", "", "", ""}, list, parts);
         std::ofstream f(path, std::ios::binary);
-        f.write(reinterpret_cast<const char*>(s.bytes().data()), static_cast<std::streamsize>(s.bytes().size()));
+        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         if (!f) throw std::runtime_error("Cannot write " + path);
     }
 

@@ -101,17 +101,8 @@ void writeSample(const std::string& dir) {
         auto d = disconnector();
         auto b = breaker();
         auto t = transformer();
-        stream::TacObjStream s;
-        s.OpenWrite();
-        s.writeI32(3);
-        s.writeI32(1);
-        s.WriteObject(d.get());
-        s.writeI32(2);
-        s.WriteObject(b.get());
-        s.writeI32(3);
-        s.WriteObject(t.get());
-        s.Close();
-        writeFile(dir + "/frag.frg", s.bytes());
+        writeFile(dir + "/frag.frg",
+                  blocks::fragmentLibraryBytes({{1, d.get()}, {2, b.get()}, {3, t.get()}}));
     }
 
     scheme::TShemList list;
@@ -186,19 +177,12 @@ void writeSample(const std::string& dir) {
     ref->RefNumber = 7;
     add(std::move(ref));
 
-    scheme::TShemFileObjStream s("", "");
-    s.Header = scheme::TShemHeader::standard();
-    s.Strings[1] = "C:\\SKORNA\\FRAG.FRG";
-    s.OpenWrite();
-    s.WriteObject(&list);
     scheme::TPartList parts;
     for (int i = 1; i <= 6; ++i)
         parts.Add(std::make_unique<scheme::TPart>(i, 0, 0, platform::utf8ToCp1251("Секція " + std::to_string(i))));
-    s.WriteObject(&parts);
-    scheme::TQuickPoint quick;
-    s.WriteObject(&quick);
-    s.Close();
-    writeFile(dir + "/ss001.shm", s.bytes());
+    writeFile(dir + "/ss001.shm",
+              scheme::schemeFileBytes(scheme::TShemHeader::standard(),
+                                      {"", "C:\\SKORNA\\FRAG.FRG", "", "", ""}, list, parts));
 }
 
 }  // namespace cli

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/notice.h"
-#include "platform/recordingdc.h"
+#include "support/recordingdc.h"
 
 namespace fuzz {
 

@@ -4,7 +4,7 @@
 // context, a copy or XOR mix, rectangles and ellipses whose right and bottom edges are excluded,
 // arcs given by two radial points, texts described by the 60-byte font record, and an anisotropic
 // logical-to-device mapping. Implementations: PainterDc (screen, images, printer, PDF, SVG) and
-// RecordingDc (tests). This header is free of Qt on purpose: the model only sees this interface.
+// RecordingDc (tests/support). This header is free of Qt on purpose: the model only sees this interface.
 
 #include <array>
 #include <cstdint>

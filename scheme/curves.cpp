@@ -174,9 +174,8 @@ namespace {
 
 using BasisTable = std::array<std::array<long double, TShemBern::kMaxControlPoints>, TShemBern::kCurvePoints>;
 
-// The Bernstein basis of every degree at the 50 sample points, computed once (on first use, by
-// whichever thread comes first): loading a scheme samples thousands of curves, and the powers
-// dominate the cost otherwise.
+// The Bernstein basis of every degree at the 50 sample points, computed once, on first use:
+// loading a scheme samples thousands of curves, and the powers dominate the cost otherwise.
 const BasisTable& basisTable(int m) {
     static const auto tables = [] {
         auto t = std::make_unique<std::array<BasisTable, TShemBern::kMaxControlPoints>>();

@@ -7,7 +7,7 @@ pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev libqt6svg6-dev p
       fonts-dejavu-core fonts-liberation2 qt6-translations-l10n)
 if [ "${1:-}" = --test ]; then
   pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev poppler-utils xvfb locales
-         clang libclang-rt-dev
+         clang libclang-rt-dev clang-format clang-tidy
          desktop-file-utils appstream dpkg-dev file)
 elif [ $# -gt 0 ]; then
   echo "usage: scripts/deps.sh [--test]" >&2

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything from scratch and runs every test: a normal build, then the
-# same tests under AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of each
-# fuzz target (when clang is there; deps.sh installs it). After the normal build it also
+# Builds everything from scratch and runs every test: a format check of the lines changed since
+# main, a normal build with its tests and the checks of .clang-tidy, then the same tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of each fuzz target (when
+# clang is there; deps.sh installs it). After the normal build it also
 # installs into a scratch folder and checks the desktop entry and the metainfo, builds the
 # .deb, installs it on this machine and runs the installed skorna-cli.
 set -euo pipefail
@@ -17,9 +18,24 @@ if ! locale -a | grep -qix 'uk_UA.utf-\?8'; then
   $SUDO localedef -i uk_UA -f UTF-8 uk_UA.UTF-8 || echo "uk_UA.UTF-8 could not be generated: its test is skipped"
 fi
 
+# Formatting: the lines changed since the branch left FORMAT_BASE (main by default) follow
+# .clang-format.
+if base=$(git merge-base HEAD "${FORMAT_BASE:-main}" 2>/dev/null); then
+  unformatted=$(git clang-format --diff "$base" -- '*.cpp' '*.h' || true)
+  case "$unformatted" in
+    "" | *"did not modify"* | *"no modified files"*) ;;
+    *) echo "$unformatted"; echo "clang-format: the changes above are not formatted"; exit 1 ;;
+  esac
+else
+  echo "${FORMAT_BASE:-main} not found: format check skipped"
+fi
+
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKORNA_WERROR=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+# The checks of .clang-tidy over the program's own sources (not the tests), any finding an error.
+run-clang-tidy -p build -quiet -j "$jobs" "^$PWD/(stream|scheme|blocks|view|platform|db|app|cli)/"
 
 # The installation and the Debian package.
 stage=$(mktemp -d)

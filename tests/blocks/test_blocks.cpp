@@ -5,9 +5,9 @@
 #include "blocks/equipmentstate.h"
 #include "blocks/kinds.h"
 #include "platform/notice.h"
-#include "platform/recordingdc.h"
 #include "scheme/document.h"
 #include "support/fixtures.h"
+#include "support/recordingdc.h"
 
 using namespace blocks;
 using platform::Point;

@@ -1,7 +1,7 @@
 // RecordingDc writes down the calls model code makes, keeps the state and measures without fonts.
 #include <gtest/gtest.h>
 
-#include "platform/recordingdc.h"
+#include "support/recordingdc.h"
 
 using namespace platform;
 

@@ -17,37 +17,22 @@ TempDir::~TempDir() {
 }
 
 std::vector<uint8_t> schemeBytes(SchemeSpec& spec) {
-    scheme::TShemFileObjStream s("", "");
-    s.Header = spec.header;
-    s.Header.setZoom(spec.zoom);
-    s.Strings[1] = spec.fragLibName;
-    s.OpenWrite();
+    scheme::TShemHeader header = spec.header;
+    header.setZoom(spec.zoom);
     scheme::TShemList list;
     list.Items = std::move(spec.objects);
-    s.WriteObject(&list);
     scheme::TPartList parts;
     parts.Items = std::move(spec.sections);
-    s.WriteObject(&parts);
-    scheme::TQuickPoint quick;
-    s.WriteObject(&quick);
-    s.Close();
+    auto bytes = scheme::schemeFileBytes(header, {"", spec.fragLibName, "", "", ""}, list, parts);
     spec.objects = std::move(list.Items);
     spec.sections = std::move(parts.Items);
-    return s.bytes();
+    return bytes;
 }
 
 void writeScheme(const std::string& path, SchemeSpec& spec) { writeBytes(path, schemeBytes(spec)); }
 
 void writeLibrary(const std::string& path, const std::map<int, const blocks::TFragment*>& fragments) {
-    stream::TacObjStream s;
-    s.OpenWrite();
-    s.writeI32(static_cast<int32_t>(fragments.size()));
-    for (const auto& [n, f] : fragments) {
-        s.writeI32(n);
-        s.WriteObject(f);
-    }
-    s.Close();
-    writeBytes(path, s.bytes());
+    writeBytes(path, blocks::fragmentLibraryBytes({fragments.begin(), fragments.end()}));
 }
 
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {

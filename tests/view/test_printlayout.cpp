@@ -8,8 +8,8 @@
 
 #include "platform/notice.h"
 #include "platform/painterdc.h"
-#include "platform/recordingdc.h"
 #include "support/fixtures.h"
+#include "support/recordingdc.h"
 #include "view/printlayout.h"
 
 using platform::Point;

@@ -6,8 +6,8 @@
 #include <QWheelEvent>
 
 #include "platform/notice.h"
-#include "platform/recordingdc.h"
 #include "support/fixtures.h"
+#include "support/recordingdc.h"
 #include "view/shempanel.h"
 
 using platform::Point;

@@ -1,4 +1,4 @@
-#include "platform/recordingdc.h"
+#include "support/recordingdc.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,14 +31,16 @@ std::string points(const Point* pts, int count) {
     return s;
 }
 
-int32_t cellHeight(const LogFont& f) { return f.height == 0 ? 16 : static_cast<int32_t>(std::abs(int64_t{f.height})); }
+int32_t cellHeight(const LogFont& f) {
+    return f.height == 0 ? 16 : static_cast<int32_t>(std::abs(int64_t{f.height}));
+}
 
 }  // namespace
 
 void RecordingDc::setMapping(const Mapping& m) {
     m_mapping = m;
-    calls.push_back("mapping" + ints({m.windowExtX, m.windowExtY, m.viewportExtX, m.viewportExtY, m.windowOrgX,
-                                      m.windowOrgY, m.viewportOrgX, m.viewportOrgY}));
+    calls.push_back("mapping" + ints({m.windowExtX, m.windowExtY, m.viewportExtX, m.viewportExtY,
+                                      m.windowOrgX, m.windowOrgY, m.viewportOrgX, m.viewportOrgY}));
 }
 
 Pen RecordingDc::selectPen(Pen pen) {
@@ -101,11 +103,16 @@ void RecordingDc::ellipse(int32_t l, int32_t t, int32_t r, int32_t b) {
     calls.push_back("ellipse" + ints({l, t, r, b}));
 }
 
-void RecordingDc::polygon(const Point* pts, int count) { calls.push_back("polygon" + points(pts, count)); }
+void RecordingDc::polygon(const Point* pts, int count) {
+    calls.push_back("polygon" + points(pts, count));
+}
 
-void RecordingDc::polyline(const Point* pts, int count) { calls.push_back("polyline" + points(pts, count)); }
+void RecordingDc::polyline(const Point* pts, int count) {
+    calls.push_back("polyline" + points(pts, count));
+}
 
-void RecordingDc::arc(int32_t l, int32_t t, int32_t r, int32_t b, int32_t xs, int32_t ys, int32_t xe, int32_t ye) {
+void RecordingDc::arc(int32_t l, int32_t t, int32_t r, int32_t b, int32_t xs, int32_t ys, int32_t xe,
+                      int32_t ye) {
     calls.push_back("arc" + ints({l, t, r, b, xs, ys, xe, ye}));
 }
 
