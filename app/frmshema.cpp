@@ -17,6 +17,7 @@
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 #include "app/frmmain.h"
@@ -68,6 +69,21 @@ std::string tableFile(const db::Table& table) {
     } catch (const std::exception&) {
         return table.label();
     }
+}
+
+// The line that says when the states on screen could not be brought up to date; hidden while they are.
+ElidedLabel* stateStatusLabel(QWidget* parent, const QColor& color) {
+    auto* label = new ElidedLabel(parent);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, color);
+    label->setPalette(p);
+    label->hide();
+    return label;
+}
+
+void showStateProblem(ElidedLabel* label, const QString& text) {
+    label->setText(text);
+    label->setVisible(!text.isEmpty());
 }
 
 // The circuit code as it appears in directory and file names.
@@ -220,6 +236,13 @@ TFrmShemaBase::TFrmShemaBase(Program& program) : m_program(program) {
             [this](int value) { SP->SetShiftScreenY(shiftFromScroll(value, savedBounds.top)); });
 
     m_keys = new KeyPreview(this, [this](QKeyEvent& key) { return handleKey(key); });
+
+    StateStatus = stateStatusLabel(this, QColor(128, 0, 0));
+    StateStatus->setContentsMargins(8, 2, 8, 2);
+    top->addWidget(StateStatus);
+    m_states = std::make_unique<ShownStates>(
+        *m_program.npoStates, m_program.DM->TblNPO, SP->Objects, [this] { SP->update(); },
+        [this](const QString& text) { showStateProblem(StateStatus, text); });
 }
 
 bool TFrmShemaBase::handleKey(QKeyEvent& key) {
@@ -523,11 +546,17 @@ bool TFrmShemaBase::loadScheme(const std::string& path, bool secondRead) {
             SP->SetOpened(false);
             SP->SetShemFileName(std::string());
         }
+        m_states->stop();
         // A state read that failed says so in the cause, naming NPO.DB and the circuit.
         platform::ShowNotice(messages::kSchemeOpenError, file + "\n" + e.what());
         return false;
     }
     npo.close();
+    // From now on the squares follow the file their states were read from.
+    if (SP->Opened())
+        m_states->shown(blocks::CurrentSchemePath());
+    else
+        m_states->stop();
     return true;
 }
 
@@ -647,10 +676,18 @@ TFrmDopSh::TFrmDopSh(Program& program) : m_program(program) {
     ShemPanel1->move(kPanelX, kPanelY);
     resize(400, 70);
     connect(ExitButton, &QPushButton::clicked, this, &QWidget::close);
+    StateStatus = stateStatusLabel(this, Qt::yellow);
+    m_states = std::make_unique<ShownStates>(
+        *m_program.npoStates, m_program.DM->TblNPO, ShemPanel1->Objects, [this] { ShemPanel1->update(); },
+        [this](const QString& text) {
+            StateStatus->setGeometry(kPanelX, 6, std::max(0, width() - kPanelX - 4), kPanelY - 8);
+            showStateProblem(StateStatus, text);
+        });
 }
 
 void TFrmDopSh::ShowDetail(int32_t eqCode) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_states->stop();
     ShemPanel1->SetOpened(false);
     ShemPanel1->ProgramDir = ProgramDir();
     ShemPanel1->SetShemFileName(detailSchemePath(ProgramDir(), codeInNames(m_program), eqCode));
@@ -672,6 +709,7 @@ void TFrmDopSh::ShowDetail(int32_t eqCode) {
             ShemPanel1->SetShiftScreenX(g.left);
             ShemPanel1->SetShiftScreenY(g.top);
             sized = true;
+            m_states->shown(blocks::CurrentSchemePath());
         }
     } catch (const StateReadError& e) {
         QApplication::restoreOverrideCursor();

@@ -6,9 +6,11 @@
 
 #include <QLabel>
 #include <QWidget>
+#include <memory>
 
 #include "app/elidedlabel.h"
 #include "app/schemefiles.h"
+#include "app/statewatch.h"
 #include "platform/geom.h"
 #include "view/find.h"
 #include "view/shempanel.h"
@@ -121,6 +123,14 @@ private:
     KeyPreview* m_keys;
     view::FindCursor m_find;
     QString m_findText;  ///< the text m_find holds matches of
+
+public:
+    /// Under the panel, shown only while the states on screen could not be brought up to date.
+    ElidedLabel* StateStatus;
+
+private:
+    /// The shown scheme's states following NPO.DB.
+    std::unique_ptr<ShownStates> m_states;
 };
 
 class TFrmShemaKS : public TFrmShemaBase {
@@ -158,9 +168,12 @@ public:
     static constexpr int kPanelY = 32;
     QPushButton* ExitButton;
     view::TShemPanel* ShemPanel1;
+    /// Beside the exit button, shown only while the states on screen could not be brought up to date.
+    ElidedLabel* StateStatus;
 
 private:
     Program& m_program;
+    std::unique_ptr<ShownStates> m_states;
 };
 
 }  // namespace app

@@ -70,6 +70,8 @@ public:
 
     /// The index in use (null before the first read).
     const StateIndex* index() const { return m_built ? &m_index : nullptr; }
+    /// The file the index was last read from, or was to be read from (empty before the first read).
+    const std::string& filePath() const { return m_path; }
     /// How often the file was read into the index (for tests and diagnostics).
     int reads() const { return m_reads; }
 

@@ -451,6 +451,193 @@ TEST_F(Windows, AStateTableThatCannotBeReadIsNamedAndReadAgainNextTime) {
     EXPECT_TRUE(ks().SP->Opened());
 }
 
+// ---- Live states ----
+// Blocks of codes 3 and 5 take their states from characters 3 and 5 of the Sost of "T" 1.
+
+namespace {
+
+// Runs the event loop until `done` or `ms` milliseconds passed; whether `done` came true.
+bool pumpUntil(const std::function<bool()>& done, int ms) {
+    return QTest::qWaitFor(done, ms);
+}
+
+// Puts `source` in place of `target` as another program does: copied over it ("cp", written in
+// place) or renamed over it ("mv").
+void byAnotherProgram(const char* tool, const std::string& source, const std::string& target) {
+    const std::string command = std::string(tool) + " '" + source + "' '" + target + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+void writeStates(const std::string& path, const std::string& sost) {
+    makeTable(path, kNpo,
+              {{{"Kod", "T"}, {"Num", "1"}, {"Sost", sost}}, {{"Kod", "Q"}, {"Num", "1"}, {"Sost", "1"}}});
+}
+
+const blocks::TBlockManual* blockOf(const view::TShemPanel& panel, int32_t code) {
+    for (const auto& o : panel.Objects.Items)
+        if (const auto* b = dynamic_cast<const blocks::TBlockManual*>(o.get()); b && b->EqCode == code)
+            return b;
+    return nullptr;
+}
+
+// The colour on screen at the middle of a block's state square.
+QColor squareColour(view::TShemPanel& panel, int32_t code) {
+    const auto* b = blockOf(panel, code);
+    if (!b) return {};
+    platform::Point p = b->Origin;
+    panel.ShemToScreen(&p, 1);
+    return panel.grab().toImage().pixelColor(p.x, p.y);
+}
+
+const QColor kOnColour = platform::toQColor(blocks::TBlockManual::stateColor(blocks::kStateOn));
+const QColor kOffColour = platform::toQColor(blocks::TBlockManual::stateColor(blocks::kStateOff));
+
+// What must not change when only the states do.
+struct ViewState {
+    std::string file;
+    uint32_t zoom;
+    int32_t shiftX, shiftY;
+    std::vector<const void*> objects;
+    bool operator==(const ViewState&) const = default;
+};
+ViewState viewOf(const view::TShemPanel& panel) {
+    ViewState v{panel.ShemFileName(), panel.Zoom(), panel.ShiftScreenX(), panel.ShiftScreenY(), {}};
+    for (const auto& o : panel.Objects.Items) v.objects.push_back(o.get());
+    return v;
+}
+
+}  // namespace
+
+// Another program writes new states while a scheme is shown, in each window that shows states:
+// within a second every square takes its new colour, and nothing else changes (no reload, the
+// same zoom and scroll).
+TEST_F(Windows, NewStatesShowInEverySchemeWindowWithinASecond) {
+    const std::string k1 = inst->dir + "veskK1/";
+    writeScheme(k1 + "ssK1.shm", {3, 5, 800});
+    writeScheme(k1 + "pK1012.shm", {3, 5});
+    writeScheme(k1 + "sdK1800.shm", {3, 5});
+    writeStates(k1 + "NPO.DB", "00100");
+    start();
+    const struct Case {
+        const char* name;
+        std::function<view::TShemPanel*()> open;
+    } cases[] = {
+        {"sectioning scheme",
+         [&] {
+             chooseKind(main().RB1);
+             clickRow(main().StationGrid, "Самбір");
+             return ks().SP;
+         }},
+        {"substation scheme",
+         [&] {
+             chooseKind(main().RB2);
+             clickRow(main().SwitchgearGrid, "РУ-27,5 кВ");
+             return pods().SP;
+         }},
+        {"detail scheme",
+         [&] {
+             chooseKind(main().RB1);
+             clickRow(main().StationGrid, "Самбір");
+             ks().SP->SetZoom(100);
+             ks().SP->SetShiftScreenX(0);
+             ks().SP->SetShiftScreenY(0);
+             platform::Point p = blockOf(*ks().SP, 800)->Origin;
+             p.x += 20;
+             p.y += 20;
+             ks().SP->ShemToScreen(&p, 1);
+             QTest::mouseClick(ks().SP, Qt::LeftButton, {}, QPoint(p.x, p.y));
+             return program->FrmDopSh->ShemPanel1;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeStates(inst->dir + "old.DB", "00100");
+        byAnotherProgram("cp", inst->dir + "old.DB", k1 + "NPO.DB");
+        view::TShemPanel* panel = c.open();
+        ASSERT_TRUE(sink.entries.empty()) << sink.texts().front();
+        ASSERT_TRUE(panel->Opened());
+        // Earlier windows may still be taking the version just written.
+        pumpUntil([] { return false; }, 200);
+        ASSERT_EQ(blockOf(*panel, 3)->StateCode, blocks::kStateOn);
+        ASSERT_EQ(blockOf(*panel, 5)->StateCode, blocks::kStateOff);
+        EXPECT_EQ(squareColour(*panel, 3), kOnColour);
+        EXPECT_EQ(squareColour(*panel, 5), kOffColour);
+        const ViewState before = viewOf(*panel);
+
+        writeStates(inst->dir + "new.DB", "00001");
+        byAnotherProgram("cp", inst->dir + "new.DB", k1 + "NPO.DB");
+        EXPECT_TRUE(pumpUntil([&] { return blockOf(*panel, 3)->StateCode == blocks::kStateOff; }, 1000));
+        EXPECT_EQ(blockOf(*panel, 5)->StateCode, blocks::kStateOn);
+        EXPECT_EQ(squareColour(*panel, 3), kOffColour);
+        EXPECT_EQ(squareColour(*panel, 5), kOnColour);
+        EXPECT_TRUE(viewOf(*panel) == before);
+        EXPECT_TRUE(sink.entries.empty());
+    }
+}
+
+// A state file caught half-written, damaged or gone for a moment: the squares keep the last good
+// states and the window's status line says why (no message box, not even at the next looks);
+// the next good version shows and clears the line.
+TEST_F(Windows, AnUnreadableStateFileKeepsTheLastGoodStatesAndSaysSo) {
+    const std::string k1 = inst->dir + "veskK1/";
+    const std::string npo = k1 + "NPO.DB";
+    const std::string next = inst->dir + "next.DB";
+    writeScheme(k1 + "ssK1.shm", {3, 5});
+    writeStates(npo, "00100");
+    start();
+    clickRow(main().StationGrid, "Самбір");
+    view::TShemPanel& panel = *ks().SP;
+    ASSERT_TRUE(panel.Opened());
+    const struct Case {
+        const char* name;
+        std::function<void()> spoil;
+    } cases[] = {
+        {"half-written",
+         [&] {
+             writeStates(next, "00001");
+             fs::resize_file(next, fs::file_size(next) / 2);
+             byAnotherProgram("mv", next, npo);
+         }},
+        {"damaged",
+         [&] {
+             writeStates(next, "00001");
+             auto bytes = fixtures::readBytes(next);
+             for (std::size_t i = 0; i < 16 && i < bytes.size(); ++i) bytes[i] = 0xFF;
+             fixtures::writeBytes(next, bytes);
+             byAnotherProgram("cp", next, npo);
+         }},
+        {"gone", [&] { fs::remove(npo); }},
+    };
+    std::string good = "00100";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ViewState before = viewOf(panel);
+        const QColor on3 = squareColour(panel, 3);
+        c.spoil();
+        ASSERT_TRUE(pumpUntil([&] { return ks().StateStatus->isVisible(); }, 1000));
+        const QString status = ks().StateStatus->text();
+        EXPECT_TRUE(
+            status.startsWith(QStringLiteral("Не могу прочитать состояния оборудования NPO.DB круга K1: ")))
+            << status.toStdString();
+        EXPECT_TRUE(status.contains(QStringLiteral(" На схеме состояния на "))) << status.toStdString();
+        EXPECT_EQ(squareColour(panel, 3), on3);
+        EXPECT_TRUE(viewOf(panel) == before);
+        // The looks every two seconds try again and keep quiet.
+        pumpUntil([] { return false; }, 2300);
+        EXPECT_EQ(ks().StateStatus->text(), status);
+        EXPECT_TRUE(sink.entries.empty()) << sink.texts().front();
+
+        good = good == "00100" ? "00001" : "00100";
+        writeStates(next, good);
+        byAnotherProgram("mv", next, npo);
+        EXPECT_TRUE(pumpUntil([&] { return !ks().StateStatus->isVisible(); }, 1000));
+        EXPECT_TRUE(ks().StateStatus->text().isEmpty());
+        EXPECT_EQ(blockOf(panel, 3)->StateCode, good[2] == '1' ? blocks::kStateOn : blocks::kStateOff);
+        EXPECT_EQ(squareColour(panel, 3), good[2] == '1' ? kOnColour : kOffColour);
+        EXPECT_TRUE(viewOf(panel) == before);
+    }
+}
+
 TEST_F(Windows, SwitchgearAndSubstationRowsOpenTheirSchemes) {
     start();
     chooseKind(main().RB2);

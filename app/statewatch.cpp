@@ -1,0 +1,164 @@
+#include "app/statewatch.h"
+
+#include <sys/stat.h>
+
+#include <QFileInfo>
+#include <QTime>
+#include <exception>
+
+#include "app/npostates.h"
+#include "blocks/equipmentstate.h"
+#include "db/table.h"
+
+namespace app {
+
+StateWatch::StateWatch(Refresh refresh, Report report)
+    : m_refresh(std::move(refresh)), m_report(std::move(report)) {
+    m_poll.setInterval(kPollMs);
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(kSettleMs);
+    QObject::connect(&m_poll, &QTimer::timeout, [this] { check(); });
+    QObject::connect(&m_settle, &QTimer::timeout, [this] {
+        const bool force = m_force;
+        m_force = false;
+        check(force);
+    });
+    // A write to the file itself may keep its size and time: it is always looked at. A change of
+    // the folder (a file renamed over it, removed, created) shows in the stamp.
+    QObject::connect(&m_watcher, &QFileSystemWatcher::fileChanged, [this] { soon(true); });
+    QObject::connect(&m_watcher, &QFileSystemWatcher::directoryChanged, [this] { soon(false); });
+}
+
+StateWatch::Stamp StateWatch::stampOf(const std::string& path) {
+    struct stat st {};
+    Stamp s;
+    if (::stat(path.c_str(), &st) != 0) return s;
+    s.exists = true;
+    s.dev = st.st_dev;
+    s.ino = st.st_ino;
+    s.size = static_cast<unsigned long long>(st.st_size);
+    s.mtimeSec = st.st_mtim.tv_sec;
+    s.mtimeNsec = st.st_mtim.tv_nsec;
+    return s;
+}
+
+void StateWatch::watch(const std::string& path) {
+    stop();
+    if (path.empty()) return;
+    m_path = path;
+    m_seen = stampOf(path);
+    m_goodAt = QTime::currentTime().toString(u"HH:mm:ss");
+    rewatch(false);
+    m_poll.start();
+}
+
+void StateWatch::stop() {
+    m_poll.stop();
+    m_settle.stop();
+    m_force = false;
+    if (!m_watcher.files().isEmpty()) m_watcher.removePaths(m_watcher.files());
+    if (!m_watcher.directories().isEmpty()) m_watcher.removePaths(m_watcher.directories());
+    m_path.clear();
+    m_seen = Stamp{};
+    setProblem(QString());
+}
+
+void StateWatch::rewatch(bool renew) {
+    // A file replaced by another (written beside it and renamed over it) drops out of the watch,
+    // or stays in it as the old file: the watch is put on the file now under the name.
+    const QString file = QString::fromStdString(m_path);
+    const QString dir = QFileInfo(file).absolutePath();
+    if (!m_watcher.directories().contains(dir) && QFileInfo(dir).isDir()) m_watcher.addPath(dir);
+    if (renew && m_watcher.files().contains(file)) m_watcher.removePath(file);
+    if (!m_watcher.files().contains(file) && QFileInfo::exists(file)) m_watcher.addPath(file);
+}
+
+void StateWatch::soon(bool force) {
+    m_force = m_force || force;
+    if (!m_settle.isActive()) m_settle.start();
+}
+
+void StateWatch::check(bool force) {
+    if (m_path.empty()) return;
+    const Stamp now = stampOf(m_path);
+    rewatch(now.dev != m_seen.dev || now.ino != m_seen.ino);
+    if (!force && now == m_seen && m_problem.isEmpty()) return;
+    ++m_refreshes;
+    try {
+        if (!m_refresh()) return;  // the stamp stays, so the next look asks again
+        m_seen = now;
+        m_goodAt = QTime::currentTime().toString(u"HH:mm:ss");
+        setProblem(QString());
+    } catch (const std::exception& e) {
+        // Reported once per version: the same text again changes nothing on screen.
+        m_seen = now;
+        setProblem(QString::fromUtf8(e.what()) + QStringLiteral(" На схеме состояния на %1.").arg(m_goodAt));
+    }
+}
+
+void StateWatch::setProblem(const QString& text) {
+    if (text == m_problem) return;
+    m_problem = text;
+    if (m_report) m_report(m_problem);
+}
+
+namespace {
+
+// Puts the states source and the scheme path of a load back as they were.
+class LookupScope {
+public:
+    LookupScope(NpoStateSource& source, const std::string& schemePath)
+        : m_source(blocks::equipmentStates()), m_path(blocks::CurrentSchemePath()) {
+        blocks::setEquipmentStates(&source);
+        blocks::CurrentSchemePath() = schemePath;
+    }
+    ~LookupScope() {
+        blocks::setEquipmentStates(m_source);
+        blocks::CurrentSchemePath() = m_path;
+    }
+    LookupScope(const LookupScope&) = delete;
+    LookupScope& operator=(const LookupScope&) = delete;
+
+private:
+    blocks::EquipmentStateSource* m_source;
+    std::string m_path;
+};
+
+}  // namespace
+
+int refreshShownStates(NpoStateSource& source, scheme::TShemList& list, const std::string& schemePath) {
+    const LookupScope lookups(source, schemePath);
+    // prepare() reads the file before any square changes: a failure leaves them all as they were.
+    const StateReadScope states(&source);
+    return blocks::RefreshEquipmentStates(list);
+}
+
+ShownStates::ShownStates(NpoStateSource& source, db::Table& table, scheme::TShemList& list,
+                         std::function<void()> repaint, StateWatch::Report report)
+    : m_source(source),
+      m_table(table),
+      m_list(list),
+      m_repaint(std::move(repaint)),
+      m_watch([this] { return refresh(); }, std::move(report)) {}
+
+void ShownStates::shown(const std::string& schemePath) {
+    m_alias = m_table.databaseName();
+    m_schemePath = schemePath;
+    m_watch.watch(m_source.filePath());
+}
+
+bool ShownStates::refresh() {
+    if (m_table.databaseName() != m_alias) return false;
+    // The table is left open or closed as it was, the way a load leaves it.
+    struct Restore {
+        db::Table& table;
+        bool open;
+        ~Restore() {
+            if (!open) table.close();
+        }
+    } const restore{m_table, m_table.active()};
+    if (refreshShownStates(m_source, m_list, m_schemePath) > 0 && m_repaint) m_repaint();
+    return true;
+}
+
+}  // namespace app

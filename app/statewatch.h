@@ -1,0 +1,120 @@
+#pragma once
+// Keeps the equipment states of a shown scheme current while the scheme stays on screen.
+//
+// StateWatch watches one file (the circuit's NPO.DB) and its folder, and since watches stay silent
+// on many network shares it also compares the file's size and time every two seconds. When the
+// file changed it asks its owner to look the states up again. A version that cannot be read (caught
+// half-written, locked, damaged) leaves the states on screen as they were and is reported once
+// through the problem text; the next version that reads clears the text.
+
+#include <QFileSystemWatcher>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <string>
+
+namespace db {
+class Table;
+}
+namespace scheme {
+class TShemList;
+}
+
+namespace app {
+
+class NpoStateSource;
+
+class StateWatch {
+public:
+    /// Looks the states up again and shows them. Returns false when it cannot now for a reason of
+    /// its own (the watch then asks again at the next look, without a problem text); throws
+    /// std::exception when the file cannot be used.
+    using Refresh = std::function<bool()>;
+    /// Receives the problem text whenever it changes; empty when the states on screen are current.
+    using Report = std::function<void(const QString&)>;
+
+    StateWatch(Refresh refresh, Report report);
+    StateWatch(const StateWatch&) = delete;
+    StateWatch& operator=(const StateWatch&) = delete;
+
+    /// Watches `path`, whose current version the states on screen come from; clears the problem.
+    void watch(const std::string& path);
+    /// Stops watching and clears the problem.
+    void stop();
+
+    /// Looks at the file now and refreshes when it changed since the last look; with `force` it
+    /// refreshes in any case (the file was written, perhaps within one tick of its time). While a
+    /// problem stands every look tries again, so a lock that went away is noticed.
+    void check(bool force = false);
+
+    [[nodiscard]] const std::string& path() const { return m_path; }
+    [[nodiscard]] const QString& problem() const { return m_problem; }
+    [[nodiscard]] bool watching() const { return !m_path.empty(); }
+    /// How often the owner was asked to refresh (for tests and diagnostics).
+    [[nodiscard]] int refreshes() const { return m_refreshes; }
+
+    /// Interval of the size-and-time comparison, in milliseconds.
+    static constexpr int kPollMs = 2000;
+    /// A burst of notifications (a program writing the file in pieces) becomes one look this long
+    /// after the first.
+    static constexpr int kSettleMs = 100;
+
+private:
+    struct Stamp {
+        bool exists = false;
+        unsigned long long dev = 0, ino = 0, size = 0;
+        long long mtimeSec = 0, mtimeNsec = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    static Stamp stampOf(const std::string& path);
+    void soon(bool force);
+    void rewatch(bool renew);
+    void setProblem(const QString& text);
+
+    Refresh m_refresh;
+    Report m_report;
+    QFileSystemWatcher m_watcher;
+    QTimer m_poll;
+    QTimer m_settle;
+    std::string m_path;
+    Stamp m_seen;
+    bool m_force = false;
+    QString m_problem;
+    QString m_goodAt;  // when the states on screen were read
+    int m_refreshes = 0;
+};
+
+/// The states of the scheme one window shows: once a load took them from the source, the squares
+/// follow the file. Lookups go through the same source and table as the load; while the table
+/// serves another circuit (another window switched it) the squares wait until it serves theirs.
+class ShownStates {
+public:
+    ShownStates(NpoStateSource& source, db::Table& table, scheme::TShemList& list,
+                std::function<void()> repaint, StateWatch::Report report);
+
+    /// After a load of `schemePath` that took its states from the source.
+    void shown(const std::string& schemePath);
+    /// The scheme is gone (closed or failed to load).
+    void stop() { m_watch.stop(); }
+
+    StateWatch& watch() { return m_watch; }
+
+private:
+    bool refresh();
+
+    NpoStateSource& m_source;
+    db::Table& m_table;
+    scheme::TShemList& m_list;
+    std::function<void()> m_repaint;
+    std::string m_alias;       // the table's alias at the load
+    std::string m_schemePath;  // the scheme path the load keyed its lookups by
+    StateWatch m_watch;
+};
+
+/// Looks every state square of `list` up again from one reading of `source`, keyed by
+/// `schemePath` as the scheme's load keyed them (the substation schemes use other letters).
+/// Returns how many squares changed. Throws StateReadError when the states cannot be read; the
+/// squares then stay as they were.
+int refreshShownStates(NpoStateSource& source, scheme::TShemList& list, const std::string& schemePath);
+
+}  // namespace app
