@@ -91,23 +91,23 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, const std::ve
         }
         const size_t eq = a.rfind("--", 0) == 0 ? a.find('=') : std::string::npos;
         const std::string optName = a.substr(0, eq);
-        const OptionSpec* spec = findOption(options, optName);
-        if (!spec) fail("unknown option '" + optName + "'");
-        if (std::find(command->options.begin(), command->options.end(), spec->name) == command->options.end())
+        const OptionSpec* opt = findOption(options, optName);
+        if (!opt) fail("unknown option '" + optName + "'");
+        if (std::find(command->options.begin(), command->options.end(), opt->name) == command->options.end())
             fail("option " + optName + " does not belong to this command");
         auto& values = o.named[optName];
         values.clear();
         if (eq != std::string::npos) {
-            if (spec->arity != 1)
-                fail(spec->arity == 0
+            if (opt->arity != 1)
+                fail(opt->arity == 0
                          ? optName + " takes no value"
-                         : optName + " takes " + valueCount(spec->arity) + ": " + optionTitle(*spec));
+                         : optName + " takes " + valueCount(opt->arity) + ": " + optionTitle(*opt));
             values.push_back(a.substr(eq + 1));
             continue;
         }
-        for (int k = 0; k < spec->arity; ++k) {
+        for (int k = 0; k < opt->arity; ++k) {
             if (i + 1 >= args.size())
-                fail(optName + " needs " + valueCount(spec->arity) + ": " + optionTitle(*spec));
+                fail(optName + " needs " + valueCount(opt->arity) + ": " + optionTitle(*opt));
             values.push_back(args[++i]);
         }
     }
