@@ -96,18 +96,18 @@ std::unique_ptr<blocks::TFragment> square() {
 
 // A scheme of a frame line and equipment blocks with the given codes, side by side.
 void writeScheme(const std::string& path, std::vector<int32_t> eqCodes = {}, platform::Point far = {2000, 1000}) {
-    fixtures::SchemeSpec spec;
-    spec.fragLibName = "C:\\SHEM\\FRAG.FRG";
-    spec.objects.push_back(fixtures::line({0, 0}, far, 0x00FF00));
+    fixtures::SchemeSpec drawing;
+    drawing.fragLibName = "C:\\SHEM\\FRAG.FRG";
+    drawing.objects.push_back(fixtures::line({0, 0}, far, 0x00FF00));
     int32_t x = 100;
     for (const int32_t code : eqCodes) {
         auto b = fixtures::block<blocks::TBlockManual>(1, {x, 100});
         b->EqCode = code;
         b->EqNum = 1;
-        spec.objects.push_back(std::move(b));
+        drawing.objects.push_back(std::move(b));
         x += 200;
     }
-    fixtures::writeScheme(path, spec);
+    fixtures::writeScheme(path, drawing);
 }
 
 // Railway 1, district 2 with circuits K1 and K2 (and K3 without a directory), district 3 with K9.
@@ -1106,12 +1106,12 @@ struct ToolsScheme {
 };
 
 ToolsScheme writeToolsScheme(const std::string& path) {
-    fixtures::SchemeSpec spec;
-    spec.fragLibName = "C:\\SHEM\\FRAG.FRG";
+    fixtures::SchemeSpec drawing;
+    drawing.fragLibName = "C:\\SHEM\\FRAG.FRG";
     ToolsScheme t;
     const auto add = [&](std::unique_ptr<scheme::TShemObject> o) {
-        spec.objects.push_back(std::move(o));
-        return static_cast<int>(spec.objects.size()) - 1;
+        drawing.objects.push_back(std::move(o));
+        return static_cast<int>(drawing.objects.size()) - 1;
     };
     const auto label = [](const char* utf8, int32_t x, int32_t y) {
         auto text = std::make_unique<scheme::TShemText>();
@@ -1132,7 +1132,7 @@ ToolsScheme writeToolsScheme(const std::string& path) {
     b->EqCode = 800;
     b->EqNum = 1;
     t.device = add(std::move(b));
-    fixtures::writeScheme(path, spec);
+    fixtures::writeScheme(path, drawing);
     return t;
 }
 
