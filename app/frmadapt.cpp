@@ -12,13 +12,13 @@
 
 #include "app/frmmain.h"
 #include "app/keypreview.h"
-#include "app/messages.h"
 #include "app/program.h"
-#include "app/settings.h"
 #include "app/tablegrid.h"
-#include "app/tdm.h"
 #include "db/error.h"
 #include "platform/codec.h"
+#include "site/messages.h"
+#include "site/settings.h"
+#include "site/tdm.h"
 
 namespace app {
 
@@ -54,7 +54,7 @@ QLabel* boldLabel(const QString& text, QWidget* parent) {
 }  // namespace
 
 TFrmAdapt::TFrmAdapt(Program& program, QWidget* parent)
-    : QDialog(parent), m_program(program), m_tables(std::make_unique<AdaptTables>(program.session)) {
+    : QDialog(parent), m_program(program), m_tables(std::make_unique<site::AdaptTables>(program.session)) {
     setWindowTitle(QStringLiteral("Адаптація"));
     fill(this, QColor(183, 208, 230));
     resize(760, 600);
@@ -87,7 +87,7 @@ TFrmAdapt::TFrmAdapt(Program& program, QWidget* parent)
     bar->addWidget(btnOther);
     connect(SpeedButton1, &QPushButton::clicked, this, &QDialog::reject);
 
-    AdaptTables& dm = *m_tables;
+    site::AdaptTables& dm = *m_tables;
     RailwayGrid = editGrid(dm.TblPDor,
                            {{"KodDor", QStringLiteral("Код залізн."), Qt::AlignCenter | Qt::Alignment(Qt::TextWordWrap)},
                             {"NameDor", QStringLiteral("Найменування залізниці")}},
@@ -195,7 +195,8 @@ QWidget* TFrmAdapt::recordBar(TableGrid* grid, const std::function<void()>& inse
     connect(remove, &QToolButton::clicked, this, [this, grid] {
         db::Table& t = grid->table();
         try {
-            if (t.active() && !t.isEmpty() && m_program.notices.confirm(messages::kConfirmDelete)) t.remove();
+            if (t.active() && !t.isEmpty() && m_program.notices.confirm(site::messages::kConfirmDelete))
+                t.remove();
         } catch (const db::DbError& e) {
             platform::ShowError(e.what());
         }
@@ -223,7 +224,7 @@ void TFrmAdapt::showEvent(QShowEvent* event) {
             platform::ShowError(e.what());
         }
     }
-    const MainLogic& logic = *m_program.FrmMain->Logic;
+    const site::MainLogic& logic = *m_program.FrmMain->Logic;
     LblDor->setText(platform::fromCp1251(logic.RailwayName));
     LblDist->setText(platform::fromCp1251(logic.DistrictFullName));
     refreshGrids();
@@ -231,7 +232,7 @@ void TFrmAdapt::showEvent(QShowEvent* event) {
 
 bool TFrmAdapt::keyPressed(QKeyEvent& key) {
     // Any key opens every railway and every district of the current railway to choice.
-    AdaptTables& dm = *m_tables;
+    site::AdaptTables& dm = *m_tables;
     try {
         bool changed = false;
         for (db::Table* t : {&dm.TblPDor, &dm.TblPDist})
@@ -260,10 +261,11 @@ void TFrmAdapt::keyPressEvent(QKeyEvent* event) {
 }
 
 void TFrmAdapt::BitBtn1Click() {
-    AdaptTables& dm = *m_tables;
+    site::AdaptTables& dm = *m_tables;
     try {
-        const Settings settings{static_cast<int>(dm.TblPDor.asInteger("N")), static_cast<int>(dm.TblPDist.asInteger("NDist"))};
-        writeSettings(settingsPath(ProgramDir()), settings);
+        const site::Settings settings{static_cast<int>(dm.TblPDor.asInteger("N")),
+                                      static_cast<int>(dm.TblPDist.asInteger("NDist"))};
+        site::writeSettings(site::settingsPath(site::ProgramDir()), settings);
         LblDor->setText(platform::fromCp1251(dm.TblPDor.asString("NameDor")));
         LblDist->setText(platform::fromCp1251(dm.TblPDist.asString("NameDistPoln")));
     } catch (const std::exception& e) {

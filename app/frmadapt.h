@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/adapttables.h"
+#include "site/adapttables.h"
 
 class QLabel;
 class QPushButton;
@@ -29,7 +29,7 @@ public:
     void BitBtn1Click();
     void refreshGrids(const TableGrid* except = nullptr);
     /// The tables the grids browse and edit: the window's own, opened when it is shown.
-    AdaptTables& tables() { return *m_tables; }
+    site::AdaptTables& tables() { return *m_tables; }
 
     QWidget* TopBar;
     QLabel* Caption;
@@ -51,7 +51,7 @@ private:
     QWidget* recordBar(TableGrid* grid, const std::function<void()>& insert);
 
     Program& m_program;
-    std::unique_ptr<AdaptTables> m_tables;
+    std::unique_ptr<site::AdaptTables> m_tables;
     KeyPreview* m_keys;
 };
 

@@ -14,14 +14,14 @@
 #include "app/frmadapt.h"
 #include "app/frmshema.h"
 #include "app/keypreview.h"
-#include "app/messages.h"
 #include "app/program.h"
 #include "app/rebuildprogress.h"
-#include "app/settings.h"
 #include "app/tablegrid.h"
 #include "db/error.h"
 #include "platform/codec.h"
 #include "scheme/drawcontext.h"
+#include "site/messages.h"
+#include "site/settings.h"
 
 namespace app {
 
@@ -75,7 +75,7 @@ std::string first3(const std::string& code) { return code.substr(0, std::min<std
 }  // namespace
 
 TFrmMain::TFrmMain(Program& program) : m_program(program) {
-    setWindowTitle(utf8(messages::kMainCaptionPrefix + program.VersionText + ")"));
+    setWindowTitle(utf8(site::messages::kMainCaptionPrefix + program.VersionText + ")"));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kWindowColor);
@@ -173,7 +173,8 @@ TFrmMain::TFrmMain(Program& program) : m_program(program) {
 
     m_keys = new KeyPreview(this, [this](QKeyEvent& key) { return keyPressed(key); });
 
-    Logic = std::make_unique<MainLogic>(program.session, settingsPath(ProgramDir()), program.notices);
+    Logic = std::make_unique<site::MainLogic>(program.session, site::settingsPath(site::ProgramDir()),
+                                              program.notices);
     Logic->progress = rebuildProgress(this);
     program.NpoCircuitCode.clear();
     program.ViewKind = 1;
@@ -182,7 +183,7 @@ TFrmMain::TFrmMain(Program& program) : m_program(program) {
 
 TFrmMain::~TFrmMain() { setDataModule(nullptr); }
 
-void TFrmMain::setDataModule(TDM* dm) {
+void TFrmMain::setDataModule(site::TDM* dm) {
     for (TableGrid** g : {&CircuitGrid, &StationGrid, &SubstationGrid, &SwitchgearGrid}) {
         // A grid that has the focus loses it while it is destroyed: not a leaving to handle.
         if (*g) (*g)->removeEventFilter(this);
@@ -314,7 +315,7 @@ void TFrmMain::StationGridCellClick() {
         platform::LogFont font = scheme::DrawContext::defaultSchemeFont();
         font.charSet = 1;  // the default character set
         scheme::DC().SchemeFont = font;
-        SchemeRequest& r = m_program.KsRequest;
+        site::SchemeRequest& r = m_program.KsRequest;
         if (m_program.ViewKind == 1) {
             r.zoom = static_cast<uint16_t>(st.asInteger("MKS"));
             r.shiftX = static_cast<int32_t>(st.asInteger("XKS"));
@@ -340,7 +341,7 @@ void TFrmMain::SubstationGridCellClick() {
     guarded([&] {
         db::Table& pods = m_dm->TblPodsAll;
         if (!pods.active() || pods.isEmpty()) return;
-        SchemeRequest& r = m_program.KsRequest;
+        site::SchemeRequest& r = m_program.KsRequest;
         r.zoom = static_cast<uint16_t>(pods.asInteger("MVNE"));
         r.shiftX = static_cast<int32_t>(pods.asInteger("XVNE"));
         r.shiftY = static_cast<int32_t>(pods.asInteger("YVNE"));
@@ -360,7 +361,7 @@ void TFrmMain::SwitchgearGridCellClick() {
     guarded([&] {
         db::Table& ru = m_dm->TblRUAll;
         if (!ru.active() || ru.isEmpty()) return;
-        SchemeRequest& r = m_program.PodsRequest;
+        site::SchemeRequest& r = m_program.PodsRequest;
         const int64_t mp = ru.asInteger("MP");
         r.zoom = static_cast<uint16_t>(mp == 0 ? 100 : mp);
         r.shiftX = static_cast<int32_t>(ru.asInteger("XP"));
@@ -376,13 +377,13 @@ void TFrmMain::SwitchgearGridCellClick() {
 }
 
 void TFrmMain::SBZjRabClick() {
-    if (!m_dm || !m_program.notices.confirm(messages::kConfirmStationRebuild)) return;
+    if (!m_dm || !m_program.notices.confirm(site::messages::kConfirmStationRebuild)) return;
     guarded([&] { Logic->RebuildStationList(*m_dm); });
     refreshGrids();
 }
 
 void TFrmMain::SpeedButton2Click() {
-    if (!m_dm || !m_program.notices.confirm(messages::kConfirmSubstationRebuild)) return;
+    if (!m_dm || !m_program.notices.confirm(site::messages::kConfirmSubstationRebuild)) return;
     guarded([&] { Logic->RebuildSubstationList(*m_dm); });
     refreshGrids();
 }

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "app/elidedlabel.h"
-#include "app/mainlogic.h"
-#include "app/tdm.h"
+#include "site/mainlogic.h"
+#include "site/tdm.h"
 
 class QLabel;
 class QPushButton;
@@ -22,7 +22,7 @@ class Program;
 class TableGrid;
 class KeyPreview;
 
-class TFrmMain : public QWidget, public MainWindowView, public TDMObserver {
+class TFrmMain : public QWidget, public site::MainWindowView, public site::TDMObserver {
     Q_OBJECT
 public:
     /// Reads the settings and opens the window's own tables (see MainLogic); throws db::DbError.
@@ -30,7 +30,7 @@ public:
     ~TFrmMain() override;
 
     /// Binds the grids to the data module's tables; null unbinds them. Not owned.
-    void setDataModule(TDM* dm);
+    void setDataModule(site::TDM* dm);
 
     /// Runs the first-activation sequence once; the window calls it on its first activation.
     void FormActivate();
@@ -55,7 +55,7 @@ public:
     void circuitCaptionChanged(const std::string& text) override;
     void schemeKindsAvailable(bool lineScheme, bool externalScheme) override;
 
-    std::unique_ptr<MainLogic> Logic;
+    std::unique_ptr<site::MainLogic> Logic;
 
     QLabel* TitleLabel;
     ElidedLabel* LblDist;
@@ -98,7 +98,7 @@ private:
     void guarded(F&& f);
 
     Program& m_program;
-    TDM* m_dm = nullptr;
+    site::TDM* m_dm = nullptr;
     QVBoxLayout* m_circuitColumn;
     QVBoxLayout* m_listColumn;
     QVBoxLayout* m_switchgearColumn;

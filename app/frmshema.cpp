@@ -22,17 +22,17 @@
 
 #include "app/frmmain.h"
 #include "app/keypreview.h"
-#include "app/messages.h"
-#include "app/npostates.h"
 #include "app/program.h"
-#include "app/settings.h"
-#include "app/tdm.h"
 #include "blocks/equipmentstate.h"
 #include "blocks/kinds.h"
 #include "platform/codec.h"
 #include "platform/notice.h"
 #include "platform/paths.h"
 #include "scheme/shemfile.h"
+#include "site/messages.h"
+#include "site/npostates.h"
+#include "site/settings.h"
+#include "site/tdm.h"
 #include "view/export.h"
 #include "view/printshemdlg.h"
 
@@ -231,16 +231,16 @@ TFrmShemaBase::TFrmShemaBase(Program& program) : m_program(program) {
     SP->installEventFilter(this);
     // Each bar moves its own direction only, so that the other keeps its exact shift.
     connect(ScrollBar1, &QScrollBar::valueChanged, this,
-            [this](int value) { SP->SetShiftScreenX(shiftFromScroll(value, savedBounds.left)); });
+            [this](int value) { SP->SetShiftScreenX(site::shiftFromScroll(value, savedBounds.left)); });
     connect(ScrollBar2, &QScrollBar::valueChanged, this,
-            [this](int value) { SP->SetShiftScreenY(shiftFromScroll(value, savedBounds.top)); });
+            [this](int value) { SP->SetShiftScreenY(site::shiftFromScroll(value, savedBounds.top)); });
 
     m_keys = new KeyPreview(this, [this](QKeyEvent& key) { return handleKey(key); });
 
     StateStatus = stateStatusLabel(this, QColor(128, 0, 0));
     StateStatus->setContentsMargins(8, 2, 8, 2);
     top->addWidget(StateStatus);
-    m_states = std::make_unique<ShownStates>(
+    m_states = std::make_unique<site::ShownStates>(
         *m_program.npoStates, m_program.DM->TblNPO, SP->Objects, [this] { SP->update(); },
         [this](const QString& text) { showStateProblem(StateStatus, text); });
 }
@@ -438,7 +438,7 @@ void TFrmShemaBase::scrollToEdge(bool start) {
 
 void TFrmShemaBase::syncViewControls() {
     LabelM->setText(QString::number(SP->Zoom()));
-    const ScrollSetup s = scrollSetup(savedBounds, SP->ShiftScreenX(), SP->ShiftScreenY());
+    const site::ScrollSetup s = site::scrollSetup(savedBounds, SP->ShiftScreenX(), SP->ShiftScreenY());
     // The bars show where the view is; moving them here must not move it back.
     const QSignalBlocker b1(ScrollBar1);
     const QSignalBlocker b2(ScrollBar2);
@@ -462,7 +462,7 @@ bool TFrmShemaBase::exportTo(const QString& path, bool whole) {
         ok = false;
     }
     QApplication::restoreOverrideCursor();
-    if (!ok) platform::ShowError(messages::kExportFailed + std::string("\n") + path.toStdString());
+    if (!ok) platform::ShowError(site::messages::kExportFailed + std::string("\n") + path.toStdString());
     return ok;
 }
 
@@ -518,7 +518,7 @@ bool TFrmShemaBase::loadScheme(const std::string& path, bool secondRead) {
     std::string file = tableFile(npo);
     try {
         // Every state of the scheme comes from one reading of NPO.DB, made before the load.
-        const StateReadScope states(m_program.npoStates.get());
+        const site::StateReadScope states(m_program.npoStates.get());
         npo.open();
         file = path;
         SP->SetOpened(false);
@@ -528,12 +528,12 @@ bool TFrmShemaBase::loadScheme(const std::string& path, bool secondRead) {
         m_findText.clear();
         FindCount->clear();
         StatusLine->clear();
-        SP->ProgramDir = ProgramDir();
+        SP->ProgramDir = site::ProgramDir();
         SP->SetShemFileName(path);
         SP->SetOpened(true);
         if (secondRead) {
             // Reports what the panel's own load lets pass: a missing or unreadable file.
-            scheme::TShemFileObjStream s(platform::resolvePath(SP->ShemFileName()), ProgramDir());
+            scheme::TShemFileObjStream s(platform::resolvePath(SP->ShemFileName()), site::ProgramDir());
             s.OpenRead();
             const auto objects = s.ReadObject();
             const auto sections = s.ReadObject();
@@ -548,7 +548,7 @@ bool TFrmShemaBase::loadScheme(const std::string& path, bool secondRead) {
         }
         m_states->stop();
         // A state read that failed says so in the cause, naming NPO.DB and the circuit.
-        platform::ShowNotice(messages::kSchemeOpenError, file + "\n" + e.what());
+        platform::ShowNotice(site::messages::kSchemeOpenError, file + "\n" + e.what());
         return false;
     }
     npo.close();
@@ -560,7 +560,7 @@ bool TFrmShemaBase::loadScheme(const std::string& path, bool secondRead) {
     return true;
 }
 
-void TFrmShemaBase::placeView(const SchemeRequest& request) {
+void TFrmShemaBase::placeView(const site::SchemeRequest& request) {
     SP->show();
     SP->SetZoom(request.zoom);
     SP->SetShiftScreenX(request.shiftX);
@@ -568,13 +568,13 @@ void TFrmShemaBase::placeView(const SchemeRequest& request) {
     SP->Objects.GetRect(savedBounds);
     savedShiftX = SP->ShiftScreenX();
     savedShiftY = SP->ShiftScreenY();
-    const ScrollSetup s = scrollSetup(savedBounds, savedShiftX, savedShiftY);
+    const site::ScrollSetup s = site::scrollSetup(savedBounds, savedShiftX, savedShiftY);
     // Moving the bars moves the view through their handlers; the saved shift is put back after.
     ScrollBar1->setRange(s.min1, s.max1);
     ScrollBar2->setRange(s.min2, s.max2);
     for (QScrollBar* b : {ScrollBar1, ScrollBar2}) {
-        b->setPageStep(ScrollSetup::kLargeChange);
-        b->setSingleStep(ScrollSetup::kSmallChange);
+        b->setPageStep(site::ScrollSetup::kLargeChange);
+        b->setSingleStep(site::ScrollSetup::kSmallChange);
     }
     ScrollBar1->setValue(s.pos1);
     ScrollBar2->setValue(s.pos2);
@@ -620,7 +620,7 @@ void TFrmShemaKS::FormActivate() {
         blocks::CurrentSchemePath().clear();
         const TFrmMain& main = *m_program.FrmMain;
         const char letter = main.RB3->isChecked() ? 'a' : main.RB4->isChecked() ? 'v' : 's';
-        const std::string path = circuitSchemePath(ProgramDir(), codeInNames(m_program), letter);
+        const std::string path = site::circuitSchemePath(site::ProgramDir(), codeInNames(m_program), letter);
         blocks::CurrentSchemePath() = path;
         if (!loadScheme(path, true)) return;
         placeView(m_program.KsRequest);
@@ -656,7 +656,8 @@ void TFrmShemaPods::FormActivate() {
         const std::string obozn = platform::cp1251ToUtf8(m_program.DM->TblPodsAll.active()
                                                              ? m_program.DM->TblPodsAll.asString("OboznPods")
                                                              : std::string());
-        const std::string path = substationSchemePath(ProgramDir(), codeInNames(m_program), obozn);
+        const std::string path =
+            site::substationSchemePath(site::ProgramDir(), codeInNames(m_program), obozn);
         blocks::CurrentSchemePath() = path;
         if (!loadScheme(path, false)) return;
         placeView(m_program.PodsRequest);
@@ -677,7 +678,7 @@ TFrmDopSh::TFrmDopSh(Program& program) : m_program(program) {
     resize(400, 70);
     connect(ExitButton, &QPushButton::clicked, this, &QWidget::close);
     StateStatus = stateStatusLabel(this, Qt::yellow);
-    m_states = std::make_unique<ShownStates>(
+    m_states = std::make_unique<site::ShownStates>(
         *m_program.npoStates, m_program.DM->TblNPO, ShemPanel1->Objects, [this] { ShemPanel1->update(); },
         [this](const QString& text) {
             StateStatus->setGeometry(kPanelX, 6, std::max(0, width() - kPanelX - 4), kPanelY - 8);
@@ -689,13 +690,13 @@ void TFrmDopSh::ShowDetail(int32_t eqCode) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_states->stop();
     ShemPanel1->SetOpened(false);
-    ShemPanel1->ProgramDir = ProgramDir();
-    ShemPanel1->SetShemFileName(detailSchemePath(ProgramDir(), codeInNames(m_program), eqCode));
+    ShemPanel1->ProgramDir = site::ProgramDir();
+    ShemPanel1->SetShemFileName(site::detailSchemePath(site::ProgramDir(), codeInNames(m_program), eqCode));
     bool sized = false;
     try {
         {
             // The scheme's states from one reading of NPO.DB, as in the scheme windows.
-            const StateReadScope states(m_program.npoStates.get());
+            const site::StateReadScope states(m_program.npoStates.get());
             ShemPanel1->SetOpened(true);
         }
         // A scheme that did not open has nothing to show.
@@ -703,7 +704,7 @@ void TFrmDopSh::ShowDetail(int32_t eqCode) {
             ShemPanel1->SetZoom(100);
             platform::Rect bounds;
             ShemPanel1->Objects.GetRect(bounds);
-            const DetailGeometry g = detailGeometry(bounds, kPanelX, kPanelY);
+            const site::DetailGeometry g = site::detailGeometry(bounds, kPanelX, kPanelY);
             ShemPanel1->resize(g.panelWidth, g.panelHeight);
             resize(g.windowWidth, g.windowHeight);
             ShemPanel1->SetShiftScreenX(g.left);
@@ -711,7 +712,7 @@ void TFrmDopSh::ShowDetail(int32_t eqCode) {
             sized = true;
             m_states->shown(blocks::CurrentSchemePath());
         }
-    } catch (const StateReadError& e) {
+    } catch (const site::StateReadError& e) {
         QApplication::restoreOverrideCursor();
         platform::ShowNotice(e.what());
         QApplication::setOverrideCursor(Qt::WaitCursor);

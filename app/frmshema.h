@@ -9,9 +9,9 @@
 #include <memory>
 
 #include "app/elidedlabel.h"
-#include "app/schemefiles.h"
-#include "app/statewatch.h"
 #include "platform/geom.h"
+#include "site/schemefiles.h"
+#include "site/statewatch.h"
 #include "view/find.h"
 #include "view/shempanel.h"
 
@@ -115,7 +115,7 @@ protected:
     /// Loads `path` into the panel unless it is loaded already; false after the error message.
     bool loadScheme(const std::string& path, bool secondRead);
     /// Shows the panel at the request's zoom and shift and sets up the scroll bars.
-    void placeView(const SchemeRequest& request);
+    void placeView(const site::SchemeRequest& request);
 
     Program& m_program;
 
@@ -130,7 +130,7 @@ public:
 
 private:
     /// The shown scheme's states following NPO.DB.
-    std::unique_ptr<ShownStates> m_states;
+    std::unique_ptr<site::ShownStates> m_states;
 };
 
 class TFrmShemaKS : public TFrmShemaBase {
@@ -173,7 +173,7 @@ public:
 
 private:
     Program& m_program;
-    std::unique_ptr<ShownStates> m_states;
+    std::unique_ptr<site::ShownStates> m_states;
 };
 
 }  // namespace app

@@ -3,9 +3,9 @@
 #include "app/frmadapt.h"
 #include "app/frmmain.h"
 #include "app/frmshema.h"
-#include "app/npostates.h"
-#include "app/tdm.h"
 #include "blocks/equipmentstate.h"
+#include "site/npostates.h"
+#include "site/tdm.h"
 #include "view/visualprintdlg.h"
 
 namespace app {
@@ -13,9 +13,9 @@ namespace app {
 Program::Program(const std::string& sessionConfig, std::string versionText)
     : VersionText(std::move(versionText)), session(sessionConfig) {
     FrmMain = std::make_unique<TFrmMain>(*this);
-    DM = std::make_unique<TDM>(session, FrmMain.get());
+    DM = std::make_unique<site::TDM>(session, FrmMain.get());
     FrmMain->setDataModule(DM.get());
-    npoStates = std::make_unique<NpoStateSource>(*DM);
+    npoStates = std::make_unique<site::NpoStateSource>(*DM);
     blocks::setEquipmentStates(npoStates.get());
     FrmShemaPods = std::make_unique<TFrmShemaPods>(*this);
     FrmAdapt = std::make_unique<TFrmAdapt>(*this);

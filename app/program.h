@@ -6,23 +6,26 @@
 #include <memory>
 #include <string>
 
-#include "app/schemefiles.h"
 #include "db/session.h"
 #include "platform/notice.h"
+#include "site/schemefiles.h"
 
 namespace view {
 class TVisualPrintDlg;
 }
 
+namespace site {
+class TDM;
+class NpoStateSource;
+}  // namespace site
+
 namespace app {
 
-class TDM;
 class TFrmMain;
 class TFrmShemaPods;
 class TFrmAdapt;
 class TFrmShemaKS;
 class TFrmDopSh;
-class NpoStateSource;
 
 /// Forwards to whatever notice sink is installed when a message comes (tests install their own).
 class CurrentNoticeSink : public platform::NoticeSink {
@@ -49,8 +52,8 @@ public:
 
     // Shared values of the windows.
     std::string VersionText;
-    SchemeRequest KsRequest;
-    SchemeRequest PodsRequest;
+    site::SchemeRequest KsRequest;
+    site::SchemeRequest PodsRequest;
     std::string CurrentCircuitCode;  ///< first 3 characters of the shown circuit's code (Windows-1251)
     int ViewKind = 1;
     std::string NpoCircuitCode;      ///< circuit whose alias the equipment-state table uses
@@ -58,8 +61,8 @@ public:
     CurrentNoticeSink notices;
     db::Session session;
     std::unique_ptr<TFrmMain> FrmMain;
-    std::unique_ptr<TDM> DM;
-    std::unique_ptr<NpoStateSource> npoStates;
+    std::unique_ptr<site::TDM> DM;
+    std::unique_ptr<site::NpoStateSource> npoStates;
     std::unique_ptr<TFrmShemaPods> FrmShemaPods;
     std::unique_ptr<TFrmAdapt> FrmAdapt;
     std::unique_ptr<TFrmShemaKS> FrmShemaKS;

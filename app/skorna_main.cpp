@@ -10,14 +10,14 @@
 
 #include "app/appsetup.h"
 #include "app/frmmain.h"
-#include "app/messages.h"
 #include "app/program.h"
-#include "app/settings.h"
-#include "app/singleinstance.h"
-#include "app/startup.h"
 #include "app/viewerargs.h"
 #include "blocks/kinds.h"
 #include "db/session.h"
+#include "site/messages.h"
+#include "site/settings.h"
+#include "site/singleinstance.h"
+#include "site/startup.h"
 #include "view/guinotice.h"
 
 int main(int argc, char** argv) {
@@ -55,10 +55,10 @@ int main(int argc, char** argv) {
         return code;
     };
 
-    app::SingleInstanceLock lock("Skorna");
+    site::SingleInstanceLock lock("Skorna");
     if (!lock.mayRun()) {
-        std::fprintf(stderr, "skorna: %s\n", app::messages::kAlreadyRunning);
-        platform::ShowNotice(app::messages::kAlreadyRunning);
+        std::fprintf(stderr, "skorna: %s\n", site::messages::kAlreadyRunning);
+        platform::ShowNotice(site::messages::kAlreadyRunning);
         platform::setNoticeSink(nullptr);
         return 0;
     }
@@ -66,43 +66,43 @@ int main(int argc, char** argv) {
 
     // The installation: --dir, SKORNA_DIR, the one of the last start, the program's folder, or
     // the operator's choice.
-    app::InstallationCandidates candidates;
+    site::InstallationCandidates candidates;
     candidates.dirOption = options.dir;
     if (const char* env = std::getenv("SKORNA_DIR"); env && *env) candidates.environment = env;
     QSettings remembered;
     if (const QString last = remembered.value(QStringLiteral("installation")).toString(); !last.isEmpty())
         candidates.remembered = last.toStdString();
-    candidates.programDir = app::ProgramDir();
-    app::InstallationChoice choice = app::findInstallation(candidates);
+    candidates.programDir = site::ProgramDir();
+    site::InstallationChoice choice = site::findInstallation(candidates);
     for (const auto& note : choice.notes) std::fprintf(stderr, "skorna: %s\n", note.c_str());
     if (!choice.error.empty()) return stop(choice.error, 2);
     while (choice.dir.empty()) {
         const QString picked =
-            QFileDialog::getExistingDirectory(nullptr, QString::fromStdString(app::chooserCaption()));
+            QFileDialog::getExistingDirectory(nullptr, QString::fromStdString(site::chooserCaption()));
         if (picked.isEmpty())
             return stop(
                 "Папку встановлення не обрано. Запустіть skorna --dir ПАПКА (з option.ini і session.ini).",
                 1);
-        if (app::holdsInstallation(picked.toStdString())) {
-            choice = app::findInstallation({picked.toStdString(), {}, {}, {}});
+        if (site::holdsInstallation(picked.toStdString())) {
+            choice = site::findInstallation({picked.toStdString(), {}, {}, {}});
         } else {
-            platform::ShowError(app::notAnInstallation(picked.toStdString()));
+            platform::ShowError(site::notAnInstallation(picked.toStdString()));
         }
     }
-    app::ProgramDir() = choice.dir;
+    site::ProgramDir() = choice.dir;
     remembered.setValue(QStringLiteral("installation"), QString::fromStdString(choice.dir));
     blocks::registerAllClasses();
 
     int status = 0;
     try {
-        const std::string sessionConfig = db::Session::defaultConfigPath(app::ProgramDir());
+        const std::string sessionConfig = db::Session::defaultConfigPath(site::ProgramDir());
         // Settings that cannot be read stop the start before anything is rebuilt from them.
-        app::readSettings(app::settingsPath(app::ProgramDir()));
+        site::readSettings(site::settingsPath(site::ProgramDir()));
         {
             const db::Session probe(sessionConfig);
-            if (const std::string problem = app::tablesProblemText(probe); !problem.empty())
+            if (const std::string problem = site::tablesProblemText(probe); !problem.empty())
                 return stop(problem, 1);
-            const std::string outside = app::aliasesOutsideText(probe, app::ProgramDir());
+            const std::string outside = site::aliasesOutsideText(probe, site::ProgramDir());
             if (!outside.empty()) {
                 std::fprintf(stderr, "skorna: %s\n", outside.c_str());
                 platform::ShowNotice(outside);
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
         QTimer::singleShot(0, program.FrmMain.get(), [&program] { program.FrmMain->FormActivate(); });
         status = QApplication::exec();
     } catch (const std::exception& e) {
-        return stop(app::startupFailureText(e), 1);
+        return stop(site::startupFailureText(e), 1);
     }
     platform::setNoticeSink(nullptr);
     return status;

@@ -7,13 +7,13 @@
 #include <map>
 #include <memory>
 
-#include "app/mainlogic.h"
-#include "app/settings.h"
-#include "app/tablelayouts.h"
-#include "app/tdm.h"
 #include "db/paradoxfile.h"
 #include "db/session.h"
 #include "platform/notice.h"
+#include "site/mainlogic.h"
+#include "site/settings.h"
+#include "site/tablelayouts.h"
+#include "site/tdm.h"
 
 namespace {
 
@@ -45,8 +45,8 @@ void makeTable(const std::string& path, const std::vector<db::FieldSpec>& fields
 struct Installation {
     fs::path dir;
     std::unique_ptr<db::Session> session;
-    std::unique_ptr<app::MainLogic> logic;
-    std::unique_ptr<app::TDM> dm;
+    std::unique_ptr<site::MainLogic> logic;
+    std::unique_ptr<site::TDM> dm;
     platform::CollectingNoticeSink sink;
 
     Installation(int stations, int points) {
@@ -56,13 +56,13 @@ struct Installation {
         fs::create_directories(dir / "data");
         fs::create_directories(dir / "veskK1");
         const std::string data = (dir / "data").string();
-        makeTable(data + "/Pdor.DB", app::layouts::railways(), {{{"N", 1}}});
-        makeTable(data + "/Pdist.DB", app::layouts::districts(), {{{"Doroga", 1}, {"NDist", 3}}});
-        makeTable(data + "/PKr.DB", app::layouts::circuits(), {{{"Doroga", 1}, {"NDist", 3}, {"NKr", 1}}},
+        makeTable(data + "/Pdor.DB", site::layouts::railways(), {{{"N", 1}}});
+        makeTable(data + "/Pdist.DB", site::layouts::districts(), {{{"Doroga", 1}, {"NDist", 3}}});
+        makeTable(data + "/PKr.DB", site::layouts::circuits(), {{{"Doroga", 1}, {"NDist", 3}, {"NKr", 1}}},
                   {{"KodKr", "K1"}, {"NameKr", "K1"}});
-        makeTable(data + "/PstAllDist.DB", app::layouts::stationList(), {});
-        makeTable(data + "/PodsAllDist.DB", app::layouts::substationList(), {});
-        makeTable(data + "/RUAllDist.DB", app::layouts::switchgearList(), {});
+        makeTable(data + "/PstAllDist.DB", site::layouts::stationList(), {});
+        makeTable(data + "/PodsAllDist.DB", site::layouts::substationList(), {});
+        makeTable(data + "/RUAllDist.DB", site::layouts::switchgearList(), {});
         std::vector<Row> pst, obozn, ru;
         for (int i = 1; i <= stations; ++i) {
             Row r{{"Num", i}, {"MKS", 100}};
@@ -75,20 +75,20 @@ struct Installation {
         for (int i = 1; i <= points; ++i)
             for (int k = 1; k <= 3; ++k)
                 ru.push_back({{"Nkp", i}, {"NRu", k}, {"X_P", k}, {"Y_P", i}, {"M", 100}});
-        makeTable((dir / "veskK1/PST.DB").string(), app::layouts::circuitStations(), pst,
+        makeTable((dir / "veskK1/PST.DB").string(), site::layouts::circuitStations(), pst,
                   {{"Naim", "Station"}, {"ECHK_Obsl", "E"}});
-        makeTable((dir / "veskK1/OBOZN.DB").string(), app::layouts::controlPoints(), obozn,
+        makeTable((dir / "veskK1/OBOZN.DB").string(), site::layouts::controlPoints(), obozn,
                   {{"MyName", "Point"}});
-        makeTable((dir / "veskK1/RU.DB").string(), app::layouts::circuitSwitchgears(), ru,
+        makeTable((dir / "veskK1/RU.DB").string(), site::layouts::circuitSwitchgears(), ru,
                   {{"NameRu", "RU"}});
         std::ofstream(dir / "option.ini") << "[Main]\r\nNDor=1\r\nNDist=3\r\n";
         std::ofstream(dir / "session.ini") << "[skorna]\nPath=" << data << "\nDriver=Paradox\n";
 
-        app::ProgramDir() = dir.string() + "/";
+        site::ProgramDir() = dir.string() + "/";
         session = std::make_unique<db::Session>((dir / "session.ini").string());
-        logic = std::make_unique<app::MainLogic>(*session, (dir / "option.ini").string(), sink);
-        dm = std::make_unique<app::TDM>(*session, nullptr);
-        struct NoView : app::MainWindowView {
+        logic = std::make_unique<site::MainLogic>(*session, (dir / "option.ini").string(), sink);
+        dm = std::make_unique<site::TDM>(*session, nullptr);
+        struct NoView : site::MainWindowView {
             void showCircuitGrid(bool) override {}
             void clearCircuitCaption() override {}
             void applyViewKind() override {}
@@ -121,7 +121,7 @@ void BM_Rebuild(benchmark::State& state) {
 void BM_RebuildRef_WriteOnce(benchmark::State& state) {
     const fs::path dir = fs::temp_directory_path() / "skorna-bench-rebuild-ref";
     fs::create_directories(dir);
-    db::TableImage image = db::makeImage(app::layouts::stationList(), "ref");
+    db::TableImage image = db::makeImage(site::layouts::stationList(), "ref");
     const int rows = static_cast<int>(state.range(0));
     for (int i = 0; i < rows; ++i) image.records.emplace_back(static_cast<size_t>(image.recordSize), '\x01');
     for (auto _ : state) db::writeTable((dir / "PstAllDist.DB").string(), "ref", image);

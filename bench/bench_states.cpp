@@ -9,8 +9,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/npostates.h"
-#include "app/tablelayouts.h"
 #include "bench/generator.h"
 #include "blocks/equipmentstate.h"
 #include "blocks/kinds.h"
@@ -19,6 +17,8 @@
 #include "db/table.h"
 #include "platform/painterdc.h"
 #include "scheme/drawcontext.h"
+#include "site/npostates.h"
+#include "site/tablelayouts.h"
 #include "view/shemdocument.h"
 
 namespace {
@@ -30,7 +30,7 @@ struct StatesSetup {
     std::string dir;
     std::unique_ptr<db::Session> session;
     std::unique_ptr<db::Table> table;
-    std::unique_ptr<app::NpoStateSource> source;
+    std::unique_ptr<site::NpoStateSource> source;
     QImage surface{64, 64, QImage::Format_ARGB32_Premultiplied};
     QPainter painter{&surface};
     platform::PainterDc dc{&painter};
@@ -40,7 +40,7 @@ struct StatesSetup {
         fs::create_directories(dir);
         gen = schemegen::writeScheme(dir + "/dense", "dense", {100'000, schemegen::Layout::Dense});
         // 5,000 rows over the letters and numbers the scheme's devices use, states alternating.
-        db::TableImage image = db::makeImage(app::layouts::equipmentStates(), "NPO.DB");
+        db::TableImage image = db::makeImage(site::layouts::equipmentStates(), "NPO.DB");
         const auto& f = image.fields;
         int row = 0;
         for (char letter : {'S', 'P', 'A', 'G', 'T', 'a'})
@@ -57,7 +57,7 @@ struct StatesSetup {
         session = std::make_unique<db::Session>(std::string());
         session->addStandardAlias("skornaB", dir, "Paradox");
         table = std::make_unique<db::Table>(*session, "skornaB", "NPO.DB");
-        source = std::make_unique<app::NpoStateSource>(*table);
+        source = std::make_unique<site::NpoStateSource>(*table);
         source->prepare();  // the index of this version, as after the first scheme of a circuit
         source->finish();
     }
@@ -68,7 +68,7 @@ struct StatesSetup {
         auto doc = std::make_unique<view::ShemDocument>();
         doc->SetShemFileName(gen.schemePath);
         if (states) {
-            const app::StateReadScope read(source.get());
+            const site::StateReadScope read(source.get());
             blocks::setEquipmentStates(source.get());
             doc->SetOpened(true);
             blocks::setEquipmentStates(nullptr);
@@ -125,7 +125,7 @@ void BM_StatesRefresh(benchmark::State& state) {
     int squares = 0;
     for (const auto& o : doc->Objects.Items) squares += dynamic_cast<blocks::TBlockManual*>(o.get()) != nullptr;
     for (auto _ : state) {
-        const app::StateReadScope read(s.source.get());
+        const site::StateReadScope read(s.source.get());
         blocks::setEquipmentStates(s.source.get());
         benchmark::DoNotOptimize(blocks::RefreshEquipmentStates(doc->Objects));
         blocks::setEquipmentStates(nullptr);
@@ -139,7 +139,7 @@ void BM_StatesIndexBuild(benchmark::State& state) {
     const std::string path = s.dir + "/NPO.DB";
     for (auto _ : state) {
         auto image = db::readTable(path, "NPO.DB", {});
-        benchmark::DoNotOptimize(app::StateIndex::build(image, "NPO.DB").size());
+        benchmark::DoNotOptimize(site::StateIndex::build(image, "NPO.DB").size());
     }
 }
 

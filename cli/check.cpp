@@ -8,10 +8,6 @@
 #include <filesystem>
 #include <set>
 
-#include "app/npostates.h"
-#include "app/settings.h"
-#include "app/startup.h"
-#include "app/tdm.h"
 #include "blocks/kinds.h"
 #include "db/session.h"
 #include "db/table.h"
@@ -19,6 +15,10 @@
 #include "platform/notice.h"
 #include "platform/painterdc.h"
 #include "platform/paths.h"
+#include "site/npostates.h"
+#include "site/settings.h"
+#include "site/startup.h"
+#include "site/tdm.h"
 #include "view/shemdocument.h"
 
 namespace cli {
@@ -40,12 +40,12 @@ public:
         std::error_code ec;
         if (!fs::is_directory(m_dir, ec))
             return problem(ec ? m_dir + ": " + ec.message() : "no such directory: " + m_dir);
-        const std::string ini = app::settingsPath(m_dir);
+        const std::string ini = site::settingsPath(m_dir);
         if (!exists(ini)) problem("settings file missing: " + ini);
-        app::Settings settings;
+        site::Settings settings;
         try {
-            settings = app::readSettings(platform::resolvePath(ini));
-        } catch (const app::SettingsError& e) {
+            settings = site::readSettings(platform::resolvePath(ini));
+        } catch (const site::SettingsError& e) {
             return problem(std::string("settings file cannot be used: ") + e.what());
         }
         const std::string sessionFile = db::Session::defaultConfigPath(m_dir);
@@ -54,7 +54,7 @@ public:
         if (!session.hasAlias("skorna")) return problem("alias skorna is not configured in " + sessionFile);
         // A copied installation whose alias still names the original's folder would check (and
         // the viewer would rebuild) the original's tables.
-        for (const auto& a : app::aliasesOutside(session, m_dir))
+        for (const auto& a : site::aliasesOutside(session, m_dir))
             problem("alias " + a + " points outside the installation " + m_dir + " (set Path= in " +
                     sessionFile + ", relative paths are taken from its folder)");
 
@@ -113,7 +113,7 @@ private:
         }
     }
 
-    void checkCircuit(db::Session& session, const std::string& codeCp1251, const app::Settings& settings) {
+    void checkCircuit(db::Session& session, const std::string& codeCp1251, const site::Settings& settings) {
         const std::string code = platform::cp1251ToUtf8(codeCp1251);
         const std::string tablesDir = platform::resolvePath(m_dir + "vesk" + code);
         if (!fs::is_directory(tablesDir)) return problem("circuit " + code + ": scheme directory vesk" + code + " missing");
@@ -126,7 +126,7 @@ private:
         const std::string schemeDir = platform::resolvePath(m_dir + "vesk" + code3);
         const std::string npo = schemeDir + "/NPO.DB";
         std::unique_ptr<db::Table> npoTable;
-        std::unique_ptr<app::NpoStateSource> states;
+        std::unique_ptr<site::NpoStateSource> states;
         if (!exists(npo)) {
             problem("circuit " + code + ": equipment states NPO.DB missing in vesk" + code3);
         } else {
@@ -134,7 +134,7 @@ private:
             // one problem, and the schemes are then checked without states.
             session.addStandardAlias(alias + "n", schemeDir, "Paradox");
             npoTable = std::make_unique<db::Table>(session, alias + "n", "NPO.DB");
-            states = std::make_unique<app::NpoStateSource>(*npoTable);
+            states = std::make_unique<site::NpoStateSource>(*npoTable);
             states->setCircuit(code);
             try {
                 states->prepare();

@@ -6,13 +6,13 @@
 #include <exception>
 #include <filesystem>
 
-#include "app/mainlogic.h"
-#include "app/settings.h"
-#include "app/tdm.h"
 #include "cli/args.h"
 #include "db/session.h"
 #include "platform/notice.h"
 #include "platform/paths.h"
+#include "site/mainlogic.h"
+#include "site/settings.h"
+#include "site/tdm.h"
 
 namespace cli {
 
@@ -71,11 +71,11 @@ void rebuildLists(const std::string& dir, RebuildList which) {
     bool written = false;
     int rows = 0;
     try {
-        app::ProgramDir() = programDir;
+        site::ProgramDir() = programDir;
         db::Session session(sessionFile);
-        app::MainLogic logic(session, platform::resolvePath(app::settingsPath(programDir)), sink);
+        site::MainLogic logic(session, platform::resolvePath(site::settingsPath(programDir)), sink);
         logic.progress = [&sink](int done, int total) { sink.progress(done, total); };
-        app::TDM dm(session, nullptr);
+        site::TDM dm(session, nullptr);
         logic.SelectDistrict(dm);
         written = stations ? logic.RebuildStationList(dm) : logic.RebuildSubstationList(dm);
         rows = stations ? logic.stationCounter : logic.substationCounter;

@@ -10,16 +10,16 @@
 #include <numbers>
 #include <stdexcept>
 
-#include "app/mainlogic.h"
-#include "app/settings.h"
-#include "app/tablelayouts.h"
-#include "app/tdm.h"
 #include "blocks/kinds.h"
 #include "db/paradoxfile.h"
 #include "db/session.h"
 #include "platform/codec.h"
 #include "scheme/curves.h"
 #include "scheme/shemfile.h"
+#include "site/mainlogic.h"
+#include "site/settings.h"
+#include "site/tablelayouts.h"
+#include "site/tdm.h"
 
 namespace cli {
 
@@ -432,15 +432,27 @@ void writeDemoInstallation(const std::string& dirIn, bool force) {
 
     // Directory tables: railway 1 with two districts; the configured district has three circuits,
     // one of them with a five-character code.
-    makeTable(data + "/Pdor.DB", app::layouts::railways(),
+    makeTable(data + "/Pdor.DB", site::layouts::railways(),
               {{{"N", "1"}, {"KodDor", "Л"}, {"NameDor", "Львівська залізниця"}},
                {{"N", "2"}, {"KodDor", "П"}, {"NameDor", "Південно-Західна залізниця"}}});
-    makeTable(data + "/Pdist.DB", app::layouts::districts(),
-              {{{"Doroga", "1"}, {"NDist", "3"}, {"NPP", "1"}, {"KodDor", "Л"}, {"NameDist", "ЕЧ-3"},
+    makeTable(data + "/Pdist.DB", site::layouts::districts(),
+              {{{"Doroga", "1"},
+                {"NDist", "3"},
+                {"NPP", "1"},
+                {"KodDor", "Л"},
+                {"NameDist", "ЕЧ-3"},
                 {"NameDistPoln", "Самбірська дистанція електропостачання"}},
-               {{"Doroga", "1"}, {"NDist", "5"}, {"NPP", "2"}, {"KodDor", "Л"}, {"NameDist", "ЕЧ-5"},
+               {{"Doroga", "1"},
+                {"NDist", "5"},
+                {"NPP", "2"},
+                {"KodDor", "Л"},
+                {"NameDist", "ЕЧ-5"},
                 {"NameDistPoln", "Стрийська дистанція електропостачання"}},
-               {{"Doroga", "2"}, {"NDist", "8"}, {"NPP", "1"}, {"KodDor", "П"}, {"NameDist", "ЕЧ-8"},
+               {{"Doroga", "2"},
+                {"NDist", "8"},
+                {"NPP", "1"},
+                {"KodDor", "П"},
+                {"NameDist", "ЕЧ-8"},
                 {"NameDistPoln", "Козятинська дистанція електропостачання"}}});
     const std::vector<Circuit> circuits = {
         {1, "101", "Коло 1: Самбір — Хирів", {"Самбір", "Старий Самбір", "Хирів"}, true, true},
@@ -451,10 +463,10 @@ void writeDemoInstallation(const std::string& dirIn, bool force) {
     for (const auto& c : circuits)
         circuitRows.push_back({{"Doroga", "1"}, {"NDist", "3"}, {"NKr", std::to_string(c.nkr)}, {"KodKr", c.code}, {"NameKr", c.name}});
     circuitRows.push_back({{"Doroga", "1"}, {"NDist", "5"}, {"NKr", "9"}, {"KodKr", "501"}, {"NameKr", "Коло Стрийської дистанції"}});
-    makeTable(data + "/PKr.DB", app::layouts::circuits(), circuitRows);
-    makeTable(data + "/PstAllDist.DB", app::layouts::stationList(), {});
-    makeTable(data + "/PodsAllDist.DB", app::layouts::substationList(), {});
-    makeTable(data + "/RUAllDist.DB", app::layouts::switchgearList(), {});
+    makeTable(data + "/PKr.DB", site::layouts::circuits(), circuitRows);
+    makeTable(data + "/PstAllDist.DB", site::layouts::stationList(), {});
+    makeTable(data + "/PodsAllDist.DB", site::layouts::substationList(), {});
+    makeTable(data + "/RUAllDist.DB", site::layouts::switchgearList(), {});
 
     for (const auto& c : circuits) {
         // The lists are rebuilt from the directory named by the full code; the windows name their
@@ -479,19 +491,48 @@ void writeDemoInstallation(const std::string& dirIn, bool force) {
             }
             pst.push_back(r);
         }
-        makeTable((tables / "PST.DB").string(), app::layouts::circuitStations(), pst);
-        makeTable((tables / "OBOZN.DB").string(), app::layouts::controlPoints(),
-                  {{{"NumKP", "1"}, {"Name", "ТП-1"}, {"MestoNah", c.stations[0]}, {"MestoKod", "1"}, {"XGrVNE", "300"},
-                    {"YGrVNE", "60"}, {"MVne", "100"}, {"MyName", "ТП " + c.stations[0]}, {"NomerInt", "7"}},
-                   {{"NumKP", "2"}, {"Name", "ТП-2"}, {"MestoNah", c.stations[2]}, {"MestoKod", "3"}, {"XGrVNE", "1500"},
-                    {"YGrVNE", "60"}, {"MVne", "100"}, {"MyName", "ТП " + c.stations[2]}, {"NomerInt", "12"}},
+        makeTable((tables / "PST.DB").string(), site::layouts::circuitStations(), pst);
+        makeTable((tables / "OBOZN.DB").string(), site::layouts::controlPoints(),
+                  {{{"NumKP", "1"},
+                    {"Name", "ТП-1"},
+                    {"MestoNah", c.stations[0]},
+                    {"MestoKod", "1"},
+                    {"XGrVNE", "300"},
+                    {"YGrVNE", "60"},
+                    {"MVne", "100"},
+                    {"MyName", "ТП " + c.stations[0]},
+                    {"NomerInt", "7"}},
+                   {{"NumKP", "2"},
+                    {"Name", "ТП-2"},
+                    {"MestoNah", c.stations[2]},
+                    {"MestoKod", "3"},
+                    {"XGrVNE", "1500"},
+                    {"YGrVNE", "60"},
+                    {"MVne", "100"},
+                    {"MyName", "ТП " + c.stations[2]},
+                    {"NomerInt", "12"}},
                    {{"NumKP", "3"}, {"Name", "ПС"}, {"MyName", "Пост секціонування"}, {"NomerInt", "30"}}});
-        makeTable((tables / "RU.DB").string(), app::layouts::circuitSwitchgears(),
-                  {{{"Nkp", "1"}, {"NRu", "1"}, {"NameRu", "РУ-110 кВ"}, {"X_P", "100"}, {"Y_P", "60"}, {"M", "100"}},
-                   {{"Nkp", "1"}, {"NRu", "2"}, {"NameRu", "РУ-27,5 кВ"}, {"X_P", "100"}, {"Y_P", "360"}, {"M", "120"}},
-                   {{"Nkp", "2"}, {"NRu", "1"}, {"NameRu", "РУ-27,5 кВ"}, {"X_P", "0"}, {"Y_P", "300"}, {"M", "0"}}});
+        makeTable((tables / "RU.DB").string(), site::layouts::circuitSwitchgears(),
+                  {{{"Nkp", "1"},
+                    {"NRu", "1"},
+                    {"NameRu", "РУ-110 кВ"},
+                    {"X_P", "100"},
+                    {"Y_P", "60"},
+                    {"M", "100"}},
+                   {{"Nkp", "1"},
+                    {"NRu", "2"},
+                    {"NameRu", "РУ-27,5 кВ"},
+                    {"X_P", "100"},
+                    {"Y_P", "360"},
+                    {"M", "120"}},
+                   {{"Nkp", "2"},
+                    {"NRu", "1"},
+                    {"NameRu", "РУ-27,5 кВ"},
+                    {"X_P", "0"},
+                    {"Y_P", "300"},
+                    {"M", "0"}}});
         // Device states: every state, and some positions left undetermined.
-        const std::vector<db::FieldSpec> npo = app::layouts::equipmentStates();
+        const std::vector<db::FieldSpec> npo = site::layouts::equipmentStates();
         const std::vector<Row> states = {{{"Kod", "S"}, {"Num", "1"}, {"Sost", "10110x1001010"}},
                                          {{"Kod", "P"}, {"Num", "1"}, {"Sost", "0110x01001"}},
                                          {{"Kod", "A"}, {"Num", "7"}, {"Sost", "1001101101100110"}}};
@@ -516,17 +557,17 @@ void writeDemoInstallation(const std::string& dirIn, bool force) {
         << "[skorna]\nPath=data\nDriver=Paradox\n";
 
     // Build the station, substation and switchgear lists the way the program does at its first start.
-    struct NoView : app::MainWindowView {
+    struct NoView : site::MainWindowView {
         void showCircuitGrid(bool) override {}
         void clearCircuitCaption() override {}
         void applyViewKind() override {}
     } view;
     platform::CollectingNoticeSink sink;
     platform::NoticeSinkScope scope(sink);
-    app::ProgramDir() = programDir;
+    site::ProgramDir() = programDir;
     db::Session session((dir / "session.ini").string());
-    app::MainLogic logic(session, (dir / "option.ini").string(), sink);
-    app::TDM dm(session, nullptr);
+    site::MainLogic logic(session, (dir / "option.ini").string(), sink);
+    site::TDM dm(session, nullptr);
     logic.FirstActivation(dm, view);
     if (!sink.entries.empty()) throw std::runtime_error("Building the lists failed: " + sink.entries.front().text);
 }

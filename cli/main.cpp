@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "app/npostates.h"
 #include "blocks/kinds.h"
 #include "cli/args.h"
 #include "cli/check.h"
@@ -31,6 +30,7 @@
 #include "platform/notice.h"
 #include "platform/painterdc.h"
 #include "platform/paths.h"
+#include "site/npostates.h"
 #include "view/export.h"
 #include "view/messages.h"
 #include "view/printlayout.h"
@@ -105,11 +105,11 @@ public:
         if (o.has("--password")) m_session->addPassword(o.get("--password"));
         m_session->addStandardAlias("states", p.parent_path().string(), "Paradox");
         m_table = std::make_unique<db::Table>(*m_session, "states", p.filename().string());
-        m_source = std::make_unique<app::NpoStateSource>(*m_table);
+        m_source = std::make_unique<site::NpoStateSource>(*m_table);
         // The whole scheme takes its states from this one reading of the table.
         try {
             m_source->prepare();
-        } catch (const app::StateReadError& e) {
+        } catch (const site::StateReadError& e) {
             throw Failure(e.what());
         }
         blocks::setEquipmentStates(m_source.get());
@@ -125,7 +125,7 @@ public:
 private:
     std::unique_ptr<db::Session> m_session;
     std::unique_ptr<db::Table> m_table;
-    std::unique_ptr<app::NpoStateSource> m_source;
+    std::unique_ptr<site::NpoStateSource> m_source;
 };
 
 // The scheme named by the first argument, loaded as the viewer's panel loads it (program folder

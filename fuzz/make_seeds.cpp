@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/tablelayouts.h"
 #include "cli/sample.h"
 #include "db/paradoxfile.h"
 #include "fuzz/common.h"
+#include "site/tablelayouts.h"
 #include "support/samples.h"
 
 namespace {
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     // with the password the table target's session knows.
     const auto tables = dir / "table";
     std::filesystem::create_directories(tables);
-    namespace L = app::layouts;
+    namespace L = site::layouts;
     const std::vector<std::pair<std::string, std::vector<db::FieldSpec>>> layouts = {
         {"PDOR", L::railways()},           {"PDIST", L::districts()},        {"PKR", L::circuits()},
         {"PSTALL", L::stationList()},      {"PPODALL", L::substationList()}, {"PRUALL", L::switchgearList()},

@@ -12,12 +12,12 @@
 #include "app/frmmain.h"
 #include "app/frmshema.h"
 #include "app/program.h"
-#include "app/settings.h"
 #include "app/tablegrid.h"
 #include "blocks/equipmentstate.h"
 #include "blocks/kinds.h"
 #include "cli/demo.h"
 #include "scheme/geometry.h"
+#include "site/settings.h"
 #include "support/fixtures.h"
 #include "view/printlayout.h"
 #include "view/shempanel.h"
@@ -31,7 +31,7 @@ protected:
     void SetUp() override {
         root = dir.path().string() + "/demo/";
         cli::writeDemoInstallation(root, false);
-        app::ProgramDir() = root;
+        site::ProgramDir() = root;
         program = std::make_unique<app::Program>(root + "session.ini", "demo");
         program->FrmMain->show();
         program->FrmMain->FormActivate();

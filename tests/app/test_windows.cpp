@@ -28,19 +28,19 @@
 #include "app/frmadapt.h"
 #include "app/frmmain.h"
 #include "app/frmshema.h"
-#include "app/messages.h"
 #include "app/program.h"
-#include "app/schemefiles.h"
-#include "app/settings.h"
-#include "app/singleinstance.h"
 #include "app/tablegrid.h"
-#include "app/tdm.h"
 #include "blocks/equipmentstate.h"
 #include "db/paradoxfile.h"
 #include "db/table.h"
 #include "platform/codec.h"
 #include "platform/painterdc.h"
 #include "scheme/shapes.h"
+#include "site/messages.h"
+#include "site/schemefiles.h"
+#include "site/settings.h"
+#include "site/singleinstance.h"
+#include "site/tdm.h"
 #include "support/fixtures.h"
 #include "view/export.h"
 #include "view/printshemdlg.h"
@@ -190,7 +190,7 @@ struct Installation {
         }
         std::ofstream(dir + "option.ini") << "[main]\r\nNDor=1\r\nNDist=2\r\n";
         std::ofstream(dir + "session.ini") << "[skorna]\nPath=data\nDriver=Paradox\n";
-        app::ProgramDir() = dir;
+        site::ProgramDir() = dir;
     }
 };
 
@@ -736,12 +736,12 @@ TEST_F(Windows, RebuildsAskFirst) {
     }
     sink.confirmAnswer = false;
     main().SBZjRab->click();
-    EXPECT_EQ(sink.texts(), std::vector<std::string>{app::messages::kConfirmStationRebuild});
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{site::messages::kConfirmStationRebuild});
     EXPECT_EQ(rows(main().StationGrid), (QStringList{"Самбір", "Рудки", ""}));
     sink.entries.clear();
     sink.confirmAnswer = true;
     main().SBZjRab->click();
-    EXPECT_EQ(sink.texts(), std::vector<std::string>{app::messages::kConfirmStationRebuild});
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{site::messages::kConfirmStationRebuild});
     EXPECT_EQ(rows(main().StationGrid), (QStringList{"Самбір", "Рудки", "Хирів", ""}));
 
     sink.entries.clear();
@@ -794,7 +794,7 @@ TEST_F(Windows, AdaptationFixesTheDistrictForTheNextStart) {
     EXPECT_TRUE(adapt.BitBtn1->isHidden());
     adapt.BitBtn1Click();
     EXPECT_EQ(adapt.LblDist->text(), QStringLiteral("Стрийська дистанція"));
-    EXPECT_EQ(app::readSettings(app::settingsPath(inst->dir)).NDist, 3);
+    EXPECT_EQ(site::readSettings(site::settingsPath(inst->dir)).NDist, 3);
     adaptWindow.reset();
 
     // After a restart the main window shows the newly fixed district.
@@ -851,7 +851,7 @@ TEST_F(Windows, AdaptationShowsARecordBarAboveEachGrid) {
     EXPECT_EQ(adapt.RailwayGrid->model().rowCount(), 3);
     sink.confirmAnswer = true;
     QTest::mouseClick(remove, Qt::LeftButton);
-    EXPECT_EQ(sink.texts(), std::vector<std::string>{app::messages::kConfirmDelete});
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{site::messages::kConfirmDelete});
     EXPECT_EQ(railways.recordCount(), 2);
     EXPECT_EQ(rows(adapt.RailwayGrid), (QStringList{"Л", "П"}));
 }
@@ -1020,7 +1020,7 @@ TEST_F(Windows, SchemeOpenFailuresNameTheFileAndTheCause) {
         clickRow(main().StationGrid, c.station);
         ASSERT_FALSE(sink.entries.empty());
         const auto& notice = sink.entries.back();
-        EXPECT_EQ(notice.text, app::messages::kSchemeOpenError);
+        EXPECT_EQ(notice.text, site::messages::kSchemeOpenError);
         // The detail: the file being opened on its first line, then the cause, which names the
         // file at fault when that is another one.
         const auto lineEnd = notice.detail.find('\n');
@@ -1084,15 +1084,15 @@ TEST(SingleInstance, ASecondHolderIsRefusedUntilTheFirstEnds) {
     const std::string saved = old ? old : "";
     setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
     {
-        app::SingleInstanceLock first("Skorna");
+        site::SingleInstanceLock first("Skorna");
         ASSERT_TRUE(first.acquired());
-        app::SingleInstanceLock second("Skorna");
+        site::SingleInstanceLock second("Skorna");
         EXPECT_FALSE(second.acquired());
-        EXPECT_TRUE(app::SingleInstanceLock("Other").acquired());
+        EXPECT_TRUE(site::SingleInstanceLock("Other").acquired());
     }
     // The file stays behind, as after a crash; it does not block the next start.
     EXPECT_TRUE(fs::exists(runtime.path() / "Skorna.lock"));
-    EXPECT_TRUE(app::SingleInstanceLock("Skorna").acquired());
+    EXPECT_TRUE(site::SingleInstanceLock("Skorna").acquired());
     if (old) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
     else unsetenv("XDG_RUNTIME_DIR");
 }
@@ -1253,8 +1253,8 @@ TEST_F(OperatorTools, NavigationKeepsTheZoomBoxAndScrollBarsWithTheView) {
     openScheme();
     app::TFrmShemaKS& w = ks();
     const auto barsFollow = [&] {
-        const app::ScrollSetup s =
-            app::scrollSetup(w.savedBounds, w.SP->ShiftScreenX(), w.SP->ShiftScreenY());
+        const site::ScrollSetup s =
+            site::scrollSetup(w.savedBounds, w.SP->ShiftScreenX(), w.SP->ShiftScreenY());
         EXPECT_EQ(w.ScrollBar1->value(), s.pos1);
         EXPECT_EQ(w.ScrollBar2->value(), s.pos2);
         EXPECT_EQ(w.LabelM->text(), QString::number(w.SP->Zoom()));
@@ -1387,5 +1387,5 @@ TEST_F(OperatorTools, ExportWritesTheVisibleAreaOrTheWholeScheme) {
     EXPECT_TRUE(sink.entries.empty());
     EXPECT_FALSE(w.exportTo(QString::fromStdString(inst->dir + "no/such/dir/a.png"), false));
     ASSERT_EQ(sink.entries.size(), 1u);
-    EXPECT_TRUE(sink.texts().front().starts_with(app::messages::kExportFailed));
+    EXPECT_TRUE(sink.texts().front().starts_with(site::messages::kExportFailed));
 }

@@ -1,10 +1,10 @@
-#include "app/schemefiles.h"
+#include "site/schemefiles.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
 
-namespace app {
+namespace site {
 
 std::string circuitDir(const std::string& programDir, const std::string& code) {
     return programDir + "vesk" + code;
@@ -63,4 +63,4 @@ DetailGeometry detailGeometry(const platform::Rect& bounds, int32_t panelX, int3
     return g;
 }
 
-}  // namespace app
+}  // namespace site

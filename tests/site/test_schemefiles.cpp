@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "app/schemefiles.h"
+#include "site/schemefiles.h"
 
-using namespace app;
+using namespace site;
 
 TEST(SchemeFiles, Naming) {
     EXPECT_EQ(circuitSchemePath("/P/", "K1", 's'), "/P/veskK1/ssK1.shm");

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "app/mainlogic.h"
 #include "../db/dbtestutil.h"
+#include "site/mainlogic.h"
 
 // A circuit code longer than three characters: the scheme windows ask for "skorna" and the
 // first three characters, so that alias must lead to the circuit's scheme directory as well.
@@ -13,11 +13,11 @@ TEST(CircuitAliases, LongCodesGetTheAliasTheSchemeWindowsUse) {
     std::filesystem::create_directory(dir / "vesk103");
     std::filesystem::create_directory(dir / "vesk501");
     db::Session session(dir / "session.ini");
-    app::CircuitDirList list;
+    site::CircuitDirList list;
     list.entries.push_back({dir / "vesk10345", "skorna1034", "10345", 1});
     list.entries.push_back({dir / "vesk501", "skorna501", "501", 1});
     list.entries.push_back({dir / "vesk50199", "skorna5019", "50199", 1});  // 501 is a circuit of its own
-    app::RegisterCircuitAliases(list, session);
+    site::RegisterCircuitAliases(list, session);
     EXPECT_EQ(session.aliasPath("skorna1034"), dir / "vesk10345");
     EXPECT_EQ(session.aliasPath("skorna103"), dir / "vesk103");
     EXPECT_EQ(session.aliasPath("skorna501"), dir / "vesk501");

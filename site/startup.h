@@ -11,7 +11,7 @@ namespace db {
 class Session;
 }
 
-namespace app {
+namespace site {
 
 /// Where an installation may come from, in the order they are tried.
 struct InstallationCandidates {
@@ -57,4 +57,4 @@ std::string aliasesOutsideText(const db::Session& session, const std::string& in
 /// as "name → path".
 std::vector<std::string> aliasesOutside(const db::Session& session, const std::string& installDir);
 
-}  // namespace app
+}  // namespace site

@@ -13,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app/tdm.h"
 #include "blocks/equipmentstate.h"
 #include "db/error.h"
 #include "db/paradoxfile.h"
+#include "site/tdm.h"
 
-namespace app {
+namespace site {
 
 /// Kind letter and number → state text, of one version of an NPO.DB. Answers as a lookup that
 /// filters the table to "(Kod='X')and(Num=n)" and reads Sost of the first record left.
@@ -121,4 +121,4 @@ private:
     NpoStateSource* m_source;
 };
 
-}  // namespace app
+}  // namespace site

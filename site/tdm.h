@@ -8,7 +8,7 @@
 #include "db/session.h"
 #include "db/table.h"
 
-namespace app {
+namespace site {
 
 /// News from the data module to the main window. Texts are UTF-8.
 class TDMObserver {
@@ -50,6 +50,7 @@ private:
 
 /// Path of a circuit's scheme file: ProgramDir + "vesk" + code + "/" + prefix + code + ".shm"
 /// (prefix "ss", "sa", "sv", ...). `code` is Windows-1251; the path is UTF-8.
-std::string circuitSchemePath(const std::string& programDir, const std::string& code, const std::string& prefix);
+std::string circuitSchemePath(const std::string& programDir, const std::string& code,
+                              const std::string& prefix);
 
-}  // namespace app
+}  // namespace site

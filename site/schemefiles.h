@@ -7,7 +7,7 @@
 
 #include "platform/geom.h"
 
-namespace app {
+namespace site {
 
 /// Zoom and shift the main window asks of a scheme window.
 struct SchemeRequest {
@@ -51,4 +51,4 @@ struct DetailGeometry {
 /// within 900 units of width and (as the operators know it) 600 of height, else 700.
 DetailGeometry detailGeometry(const platform::Rect& bounds, int32_t panelX, int32_t panelY);
 
-}  // namespace app
+}  // namespace site

@@ -1,18 +1,19 @@
-#include "app/tdm.h"
+#include "site/tdm.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLocale>
 #include <QString>
 
-#include "app/messages.h"
-#include "app/settings.h"
 #include "db/paths.h"
 #include "platform/codec.h"
+#include "site/messages.h"
+#include "site/settings.h"
 
-namespace app {
+namespace site {
 
-std::string circuitSchemePath(const std::string& programDir, const std::string& code, const std::string& prefix) {
+std::string circuitSchemePath(const std::string& programDir, const std::string& code,
+                              const std::string& prefix) {
     const std::string utf8 = platform::cp1251ToUtf8(code);
     return programDir + "vesk" + utf8 + "/" + prefix + utf8 + ".shm";
 }
@@ -57,7 +58,8 @@ TDM::~TDM() {
 }
 
 void TDM::districtScrolled() {
-    if (m_observer) m_observer->districtCaptionChanged(platform::cp1251ToUtf8(TblPDist.asString("NameDistPoln")));
+    if (m_observer)
+        m_observer->districtCaptionChanged(platform::cp1251ToUtf8(TblPDist.asString("NameDistPoln")));
 }
 
 void TDM::circuitScrolled() {
@@ -81,4 +83,4 @@ void TDM::circuitScrolled() {
     if (TblPSTAll.active()) TblPSTAll.last();
 }
 
-}  // namespace app
+}  // namespace site

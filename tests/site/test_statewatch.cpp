@@ -11,7 +11,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "app/statewatch.h"
+#include "site/statewatch.h"
 #include "support/fixtures.h"
 
 namespace fs = std::filesystem;
@@ -52,11 +52,11 @@ struct Watched {
     int asked = 0;
     std::function<bool()> answer = [] { return true; };
     std::vector<QString> reports;
-    app::StateWatch watch{[this] {
-                              ++asked;
-                              return answer();
-                          },
-                          [this](const QString& text) { reports.push_back(text); }};
+    site::StateWatch watch{[this] {
+                               ++asked;
+                               return answer();
+                           },
+                           [this](const QString& text) { reports.push_back(text); }};
 
     Watched() {
         put(file, "states, version 1");

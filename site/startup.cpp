@@ -1,15 +1,15 @@
-#include "app/startup.h"
+#include "site/startup.h"
 
 #include <unistd.h>
 
 #include <filesystem>
 
-#include "app/settings.h"
 #include "db/error.h"
 #include "db/paths.h"
 #include "db/session.h"
+#include "site/settings.h"
 
-namespace app {
+namespace site {
 
 namespace fs = std::filesystem;
 
@@ -148,4 +148,4 @@ std::string aliasesOutsideText(const db::Session& session, const std::string& in
     return text;
 }
 
-}  // namespace app
+}  // namespace site

@@ -1,13 +1,15 @@
 #pragma once
 // Operator messages of the directory windows, word for word (UTF-8).
 
-namespace app::messages {
+namespace site::messages {
 
 inline constexpr const char* kCannotUpdate = "Не могу обновить данные! Перезагрузите программу.";
 inline constexpr const char* kCannotOpenStationsPrefix = "Не могу открыть перечень станций (PST) круга ";
 inline constexpr const char* kCannotOpenPointsPrefix = "Не могу открыть перечень КП (OBOZN) круга ";
-inline constexpr const char* kCannotOpenSwitchgearsPrefix = "Не могу открыть перечень распред.устройств (RU) круга ";
-inline constexpr const char* kCannotOpenPointsForSubstationsPrefix = "Не могу открыть перечень КП(Obozn) круга ";
+inline constexpr const char* kCannotOpenSwitchgearsPrefix =
+    "Не могу открыть перечень распред.устройств (RU) круга ";
+inline constexpr const char* kCannotOpenPointsForSubstationsPrefix =
+    "Не могу открыть перечень КП(Obozn) круга ";
 inline constexpr const char* kMessageEnd = ".";
 inline constexpr const char* kLastEditPrefix = " (остання дата корегування ";
 inline constexpr const char* kSchemeOpenError = "Ошибка при открытии схемы секционирования";
@@ -24,4 +26,4 @@ inline constexpr const char* kReadOnlyInstallation =
     "Папка програми доступна лише для читання: зміни не збережено, нічого не змінено.";
 inline constexpr const char* kAlreadyRunning = "Просмотрщик схем к/сети уже запущен!";
 
-}  // namespace app::messages
+}  // namespace site::messages

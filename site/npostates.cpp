@@ -1,4 +1,4 @@
-#include "app/npostates.h"
+#include "site/npostates.h"
 
 #include <sys/stat.h>
 
@@ -12,7 +12,7 @@
 #include "db/session.h"
 #include "platform/codec.h"
 
-namespace app {
+namespace site {
 
 namespace {
 
@@ -286,4 +286,4 @@ char NpoStateSource::sostAt(char letter, int32_t num, int32_t position) {
     return (*sost)[static_cast<std::size_t>(position) - 1];
 }
 
-}  // namespace app
+}  // namespace site

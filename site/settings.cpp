@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "site/settings.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,10 +12,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/messages.h"
 #include "db/paths.h"
+#include "site/messages.h"
 
-namespace app {
+namespace site {
 
 namespace fs = std::filesystem;
 
@@ -152,4 +152,4 @@ void writeSettings(const std::string& path, const Settings& settings) {
         throw std::runtime_error(std::string(messages::kReadOnlyInstallation) + " (" + path + ")");
 }
 
-}  // namespace app
+}  // namespace site

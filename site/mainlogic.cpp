@@ -1,22 +1,26 @@
-#include "app/mainlogic.h"
+#include "site/mainlogic.h"
 
 #include <algorithm>
 
-#include "app/messages.h"
-#include "app/settings.h"
 #include "db/error.h"
 #include "db/filter.h"
 #include "db/paradoxfile.h"
 #include "db/paths.h"
 #include "platform/codec.h"
+#include "site/messages.h"
+#include "site/settings.h"
 
-namespace app {
+namespace site {
 
 namespace {
 
-std::string cut(const std::string& text, std::size_t length) { return text.substr(0, std::min(length, text.size())); }
+std::string cut(const std::string& text, std::size_t length) {
+    return text.substr(0, std::min(length, text.size()));
+}
 
-std::string circuitFilter(const std::string& code) { return "KodKr=" + db::quoteText(code); }
+std::string circuitFilter(const std::string& code) {
+    return "KodKr=" + db::quoteText(code);
+}
 
 }  // namespace
 
@@ -66,9 +70,12 @@ void RegisterCircuitAliases(const CircuitDirList& list, db::Session& session) {
         const bool taken = std::any_of(list.entries.begin(), list.entries.end(),
                                        [&](const CircuitDirEntry& e) { return e.alias == shortAlias; });
         if (taken) continue;
-        const std::string base = entry.path.substr(0, entry.path.size() - platform::cp1251ToUtf8(entry.code).size());
+        const std::string base =
+            entry.path.substr(0, entry.path.size() - platform::cp1251ToUtf8(entry.code).size());
         const std::string shortDir = base + platform::cp1251ToUtf8(entry.code.substr(0, 3));
-        replaceAlias(shortAlias, db::isDirectoryCaseInsensitive(shortDir) ? db::resolveCaseInsensitive(shortDir) : entry.path);
+        replaceAlias(shortAlias, db::isDirectoryCaseInsensitive(shortDir)
+                                     ? db::resolveCaseInsensitive(shortDir)
+                                     : entry.path);
     }
     session.saveConfigFile();
     session.close();
@@ -225,10 +232,12 @@ bool MainLogic::RebuildStationList(TDM& dm) {
             if (workCircuit.isEmpty()) continue;
             const std::string cUtf8 = platform::cp1251ToUtf8(c);
             bool ok = OpenTableFromAlias(circuitStations, entry.alias,
-                                         messages::kCannotOpenStationsPrefix + cUtf8 + messages::kMessageEnd, m_sink);
+                                         messages::kCannotOpenStationsPrefix + cUtf8 + messages::kMessageEnd,
+                                         m_sink);
             if (ok)
                 ok = OpenTableFromAlias(circuitPoints, entry.alias,
-                                        messages::kCannotOpenPointsPrefix + cUtf8 + messages::kMessageEnd, m_sink);
+                                        messages::kCannotOpenPointsPrefix + cUtf8 + messages::kMessageEnd,
+                                        m_sink);
             auto addRow = [&](const std::string& name, int64_t xks, int64_t yks, int64_t mks, int64_t xlep,
                               int64_t ylep, int64_t mlep) {
                 workStation.append();
@@ -250,7 +259,8 @@ bool MainLogic::RebuildStationList(TDM& dm) {
                     const int64_t xks = st.asInteger("XKs"), yks = st.asInteger("YKS");
                     const int64_t xlep = st.asInteger("XLep"), ylep = st.asInteger("YLep");
                     if ((xks != 0 && yks != 0) || (xlep != 0 && ylep != 0)) {
-                        addRow(st.asString("Naim"), xks, yks, st.asInteger("MKS"), xlep, ylep, st.asInteger("MLEP"));
+                        addRow(st.asString("Naim"), xks, yks, st.asInteger("MKS"), xlep, ylep,
+                               st.asInteger("MLEP"));
                         continue;
                     }
                     circuitPoints.setFilter("MestoKod=" + db::quoteText(std::to_string(st.asInteger("Num"))));
@@ -316,12 +326,13 @@ bool MainLogic::RebuildSubstationList(TDM& dm) {
             workCircuit.setFilter(circuitFilter(c));
             if (workCircuit.isEmpty()) continue;
             const std::string cUtf8 = platform::cp1251ToUtf8(c);
-            bool ok = OpenTableFromAlias(circuitSwitchgears, entry.alias,
-                                         messages::kCannotOpenSwitchgearsPrefix + cUtf8 + messages::kMessageEnd, m_sink);
+            bool ok = OpenTableFromAlias(
+                circuitSwitchgears, entry.alias,
+                messages::kCannotOpenSwitchgearsPrefix + cUtf8 + messages::kMessageEnd, m_sink);
             if (ok)
-                ok = OpenTableFromAlias(circuitPoints, entry.alias,
-                                        messages::kCannotOpenPointsForSubstationsPrefix + cUtf8 + messages::kMessageEnd,
-                                        m_sink);
+                ok = OpenTableFromAlias(
+                    circuitPoints, entry.alias,
+                    messages::kCannotOpenPointsForSubstationsPrefix + cUtf8 + messages::kMessageEnd, m_sink);
             circuitPoints.setFilter("");
             if (ok) {
                 for (circuitPoints.first(); !circuitPoints.eof(); circuitPoints.next()) {
@@ -331,7 +342,8 @@ bool MainLogic::RebuildSubstationList(TDM& dm) {
                     workSubstation.append();
                     appendListRow(workSubstation, substationCounter, entry.railway);
                     workSubstation.setText("NamePods", cut(kp.asString("MyName"), 80));
-                    workSubstation.setText("OboznPods", cut("A" + PadLeftZeros(kp.asInteger("NomerInt"), 3), 10));
+                    workSubstation.setText("OboznPods",
+                                           cut("A" + PadLeftZeros(kp.asInteger("NomerInt"), 3), 10));
                     workSubstation.setInteger("NKp", numKp);
                     workSubstation.setInteger("XVNE", kp.asInteger("XGrVNE"));
                     workSubstation.setInteger("YVNE", kp.asInteger("YGrVNE"));
@@ -350,7 +362,8 @@ bool MainLogic::RebuildSubstationList(TDM& dm) {
                     };
                     db::Table& ru = circuitSwitchgears;
                     for (ru.first(); !ru.eof(); ru.next())
-                        addSwitchgear(ru.asString("NameRu"), ru.asInteger("X_P"), ru.asInteger("Y_P"), ru.asInteger("M"));
+                        addSwitchgear(ru.asString("NameRu"), ru.asInteger("X_P"), ru.asInteger("Y_P"),
+                                      ru.asInteger("M"));
                     addSwitchgear("", 1, 1, 100);
                 }
             }
@@ -386,4 +399,4 @@ bool MainLogic::RebuildSubstationList(TDM& dm) {
     return written;
 }
 
-}  // namespace app
+}  // namespace site

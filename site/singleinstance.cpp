@@ -1,4 +1,4 @@
-#include "app/singleinstance.h"
+#include "site/singleinstance.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace app {
+namespace site {
 
 namespace {
 
@@ -80,4 +80,4 @@ SingleInstanceLock::~SingleInstanceLock() {
     if (m_fd >= 0) ::close(m_fd);
 }
 
-}  // namespace app
+}  // namespace site

@@ -6,7 +6,7 @@
 #include "db/session.h"
 #include "db/table.h"
 
-namespace app {
+namespace site {
 
 class TDM;
 
@@ -27,4 +27,4 @@ public:
     db::Table TblPKr;
 };
 
-}  // namespace app
+}  // namespace site

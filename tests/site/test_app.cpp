@@ -6,16 +6,16 @@
 #include <map>
 
 #include "../db/dbtestutil.h"
-#include "app/mainlogic.h"
-#include "app/messages.h"
-#include "app/npostates.h"
-#include "app/settings.h"
-#include "app/tdm.h"
 #include "db/error.h"
 #include "db/paradoxfile.h"
 #include "db/paths.h"
 #include "db/session.h"
 #include "db/table.h"
+#include "site/mainlogic.h"
+#include "site/messages.h"
+#include "site/npostates.h"
+#include "site/settings.h"
+#include "site/tdm.h"
 
 using db::FieldType;
 using dbtest::TempDir;
@@ -25,15 +25,19 @@ namespace {
 using Row = std::map<std::string, std::string>;  // field → value (numbers in decimal)
 
 // Writes a table straight from rows, so that autoincrement fields can carry chosen numbers.
-void makeTable(const std::string& path, const std::vector<db::FieldSpec>& fields, const std::vector<Row>& rows) {
+void makeTable(const std::string& path, const std::vector<db::FieldSpec>& fields,
+               const std::vector<Row>& rows) {
     db::TableImage image = db::makeImage(fields, path);
     for (const auto& row : rows) {
         std::string record(static_cast<std::size_t>(image.recordSize), '\0');
         for (const auto& [name, value] : row) {
             const auto& f = image.fields.at(static_cast<std::size_t>(image.fieldIndex(name)));
-            if (f.type == FieldType::Alpha) db::encodeText(f, record, value, path);
-            else db::encodeInteger(f, record, std::stoll(value), path);
-            if (f.type == FieldType::AutoInc) image.autoInc = std::max<int32_t>(image.autoInc, std::stoi(value));
+            if (f.type == FieldType::Alpha)
+                db::encodeText(f, record, value, path);
+            else
+                db::encodeInteger(f, record, std::stoll(value), path);
+            if (f.type == FieldType::AutoInc)
+                image.autoInc = std::max<int32_t>(image.autoInc, std::stoi(value));
         }
         image.records.push_back(record);
     }
@@ -61,73 +65,120 @@ struct Installation {
         fs::create_directory(data);
         fs::create_directory(dir / "veskK1");
         fs::create_directory(dir / "VESKK2");  // letter case differs from the code
-        makeTable(data + "/Pdor.DB",
-                  {{"N", FieldType::AutoInc}, {"KodDor", FieldType::Alpha, 1}, {"NameDor", FieldType::Alpha, 50}},
-                  {{{"N", "1"}, {"NameDor", "Other"}}, {{"N", "300"}, {"KodDor", "L"}, {"NameDor", "Lviv"}}});
+        makeTable(
+            data + "/Pdor.DB",
+            {{"N", FieldType::AutoInc}, {"KodDor", FieldType::Alpha, 1}, {"NameDor", FieldType::Alpha, 50}},
+            {{{"N", "1"}, {"NameDor", "Other"}}, {{"N", "300"}, {"KodDor", "L"}, {"NameDor", "Lviv"}}});
         makeTable(data + "/Pdist.DB",
-                  {{"Doroga", FieldType::Short}, {"NDist", FieldType::AutoInc}, {"NPP", FieldType::Short},
-                   {"KodDor", FieldType::Alpha, 1}, {"NameDist", FieldType::Alpha, 50},
+                  {{"Doroga", FieldType::Short},
+                   {"NDist", FieldType::AutoInc},
+                   {"NPP", FieldType::Short},
+                   {"KodDor", FieldType::Alpha, 1},
+                   {"NameDist", FieldType::Alpha, 50},
                    {"NameDistPoln", FieldType::Alpha, 100}},
                   {{{"Doroga", "300"}, {"NDist", "7"}, {"NameDistPoln", "\xC4\xE8\xF1\xF2"}},
                    {{"Doroga", "300"}, {"NDist", "8"}, {"NameDistPoln", "Eight"}}});
         makeTable(data + "/PKr.DB",
-                  {{"Doroga", FieldType::Short}, {"NDist", FieldType::Short}, {"NKr", FieldType::AutoInc},
-                   {"KodKr", FieldType::Alpha, 10}, {"NameKr", FieldType::Alpha, 150}},
+                  {{"Doroga", FieldType::Short},
+                   {"NDist", FieldType::Short},
+                   {"NKr", FieldType::AutoInc},
+                   {"KodKr", FieldType::Alpha, 10},
+                   {"NameKr", FieldType::Alpha, 150}},
                   {{{"Doroga", "300"}, {"NDist", "7"}, {"NKr", "1"}, {"KodKr", "K1"}, {"NameKr", "One"}},
                    {{"Doroga", "300"}, {"NDist", "7"}, {"NKr", "2"}, {"KodKr", "K2"}, {"NameKr", "Two"}},
                    {{"Doroga", "300"}, {"NDist", "7"}, {"NKr", "3"}, {"KodKr", "K3"}, {"NameKr", "Three"}},
                    {{"Doroga", "300"}, {"NDist", "8"}, {"NKr", "4"}, {"KodKr", "K9"}, {"NameKr", "Nine"}}});
         makeTable(data + "/PstAllDist.DB",
-                  with({{"KodKr", FieldType::Alpha, 10}, {"NameSt", FieldType::Alpha, 80}, {"XKS", FieldType::Long},
-                        {"YKS", FieldType::Long}, {"MKS", FieldType::Long}, {"N", FieldType::Short},
-                        {"XLEP", FieldType::Long}, {"YLEP", FieldType::Long}, {"MLEP", FieldType::Long}}),
+                  with({{"KodKr", FieldType::Alpha, 10},
+                        {"NameSt", FieldType::Alpha, 80},
+                        {"XKS", FieldType::Long},
+                        {"YKS", FieldType::Long},
+                        {"MKS", FieldType::Long},
+                        {"N", FieldType::Short},
+                        {"XLEP", FieldType::Long},
+                        {"YLEP", FieldType::Long},
+                        {"MLEP", FieldType::Long}}),
                   {});
         makeTable(data + "/PodsAllDist.DB",
-                  with({{"N", FieldType::Short}, {"NKp", FieldType::Short}, {"KodKr", FieldType::Alpha, 10},
-                        {"OboznPods", FieldType::Alpha, 10}, {"NamePods", FieldType::Alpha, 80},
-                        {"XVNE", FieldType::Long}, {"YVNE", FieldType::Long}, {"MVNE", FieldType::Long}}),
+                  with({{"N", FieldType::Short},
+                        {"NKp", FieldType::Short},
+                        {"KodKr", FieldType::Alpha, 10},
+                        {"OboznPods", FieldType::Alpha, 10},
+                        {"NamePods", FieldType::Alpha, 80},
+                        {"XVNE", FieldType::Long},
+                        {"YVNE", FieldType::Long},
+                        {"MVNE", FieldType::Long}}),
                   {});
         makeTable(data + "/RUAllDist.DB",
-                  with({{"N", FieldType::Short}, {"NKp", FieldType::Short}, {"KodKr", FieldType::Alpha, 10},
-                        {"NameRU", FieldType::Alpha, 80}, {"XP", FieldType::Long}, {"YP", FieldType::Long},
+                  with({{"N", FieldType::Short},
+                        {"NKp", FieldType::Short},
+                        {"KodKr", FieldType::Alpha, 10},
+                        {"NameRU", FieldType::Alpha, 80},
+                        {"XP", FieldType::Long},
+                        {"YP", FieldType::Long},
                         {"MP", FieldType::Long}}),
                   {});
         const std::vector<db::FieldSpec> pst = {
-            {"Num", FieldType::Short},        {"Naim", FieldType::Alpha, 40},   {"XKs", FieldType::Long},
-            {"YKS", FieldType::Long},         {"XLep", FieldType::Long},        {"YLep", FieldType::Long},
-            {"XVNE", FieldType::Long},        {"YVNE", FieldType::Long},        {"MKS", FieldType::Short},
-            {"MLEP", FieldType::Short},       {"MVNE", FieldType::Short},       {"ECHK_Obsl", FieldType::Alpha, 10},
+            {"Num", FieldType::Short},          {"Naim", FieldType::Alpha, 40},
+            {"XKs", FieldType::Long},           {"YKS", FieldType::Long},
+            {"XLep", FieldType::Long},          {"YLep", FieldType::Long},
+            {"XVNE", FieldType::Long},          {"YVNE", FieldType::Long},
+            {"MKS", FieldType::Short},          {"MLEP", FieldType::Short},
+            {"MVNE", FieldType::Short},         {"ECHK_Obsl", FieldType::Alpha, 10},
             {"ECHS_Obsl", FieldType::Alpha, 10}};
-        makeTable(dir / "veskK1/PST.DB", pst,
-                  {{{"Num", "1"}, {"Naim", "Own"}, {"XKs", "10"}, {"YKS", "20"}, {"MKS", "50"}, {"ECHK_Obsl", "x"}},
-                   {{"Num", "2"}, {"Naim", "ByPoint"}, {"ECHS_Obsl", "y"}},
-                   {{"Num", "3"}, {"Naim", "Unserved"}, {"XKs", "5"}, {"YKS", "5"}},
-                   {{"Num", "4"}, {"Naim", "Nowhere"}, {"ECHK_Obsl", "x"}}});
-        const std::vector<db::FieldSpec> obozn = {
-            {"NumKP", FieldType::Short},  {"Name", FieldType::Alpha, 10},   {"MestoNah", FieldType::Alpha, 50},
-            {"MestoKod", FieldType::Alpha, 4}, {"Xgr", FieldType::Long},   {"Ygr", FieldType::Long},
-            {"M", FieldType::Short},      {"XGrLep", FieldType::Long},      {"YGrLEP", FieldType::Long},
-            {"XGrVNE", FieldType::Long},  {"YGrVNE", FieldType::Long},      {"MLEP", FieldType::Short},
-            {"MVne", FieldType::Short},   {"MyName", FieldType::Alpha, 20}, {"NomerInt", FieldType::Short}};
+        makeTable(
+            dir / "veskK1/PST.DB", pst,
+            {{{"Num", "1"}, {"Naim", "Own"}, {"XKs", "10"}, {"YKS", "20"}, {"MKS", "50"}, {"ECHK_Obsl", "x"}},
+             {{"Num", "2"}, {"Naim", "ByPoint"}, {"ECHS_Obsl", "y"}},
+             {{"Num", "3"}, {"Naim", "Unserved"}, {"XKs", "5"}, {"YKS", "5"}},
+             {{"Num", "4"}, {"Naim", "Nowhere"}, {"ECHK_Obsl", "x"}}});
+        const std::vector<db::FieldSpec> obozn = {{"NumKP", FieldType::Short},
+                                                  {"Name", FieldType::Alpha, 10},
+                                                  {"MestoNah", FieldType::Alpha, 50},
+                                                  {"MestoKod", FieldType::Alpha, 4},
+                                                  {"Xgr", FieldType::Long},
+                                                  {"Ygr", FieldType::Long},
+                                                  {"M", FieldType::Short},
+                                                  {"XGrLep", FieldType::Long},
+                                                  {"YGrLEP", FieldType::Long},
+                                                  {"XGrVNE", FieldType::Long},
+                                                  {"YGrVNE", FieldType::Long},
+                                                  {"MLEP", FieldType::Short},
+                                                  {"MVne", FieldType::Short},
+                                                  {"MyName", FieldType::Alpha, 20},
+                                                  {"NomerInt", FieldType::Short}};
         makeTable(dir / "veskK1/OBOZN.DB", obozn,
-                  {{{"NumKP", "5"}, {"MestoKod", "2"}, {"Xgr", "7"}, {"Ygr", "8"}, {"M", "90"}, {"MyName", "Sub5"},
-                    {"NomerInt", "7"}, {"XGrVNE", "3"}, {"YGrVNE", "4"}, {"MVne", "60"}},
+                  {{{"NumKP", "5"},
+                    {"MestoKod", "2"},
+                    {"Xgr", "7"},
+                    {"Ygr", "8"},
+                    {"M", "90"},
+                    {"MyName", "Sub5"},
+                    {"NomerInt", "7"},
+                    {"XGrVNE", "3"},
+                    {"YGrVNE", "4"},
+                    {"MVne", "60"}},
                    {{"NumKP", "6"}, {"MestoKod", "4"}, {"MyName", "NoSwitchgear"}, {"NomerInt", "8"}},
                    {{"NumKP", "9"}, {"MyName", "Sub9"}, {"NomerInt", "1234"}}});
         makeTable(dir / "veskK1/RU.DB",
-                  {{"Nkp", FieldType::Short}, {"NRu", FieldType::Short}, {"NameRu", FieldType::Alpha, 20},
-                   {"X_P", FieldType::Long}, {"Y_P", FieldType::Long}, {"M", FieldType::Short}},
+                  {{"Nkp", FieldType::Short},
+                   {"NRu", FieldType::Short},
+                   {"NameRu", FieldType::Alpha, 20},
+                   {"X_P", FieldType::Long},
+                   {"Y_P", FieldType::Long},
+                   {"M", FieldType::Short}},
                   {{{"Nkp", "5"}, {"NameRu", "RU-10"}, {"X_P", "11"}, {"Y_P", "12"}, {"M", "0"}},
                    {{"Nkp", "9"}, {"NameRu", "RU-35"}},
                    {{"Nkp", "5"}, {"NameRu", "RU-6"}}});
         makeTable(dir / "VESKK2/OBOZN.DB", obozn, {});
-        makeTable(dir / "VESKK2/NPO.DB",
-                  {{"Kod", FieldType::Alpha, 1}, {"Num", FieldType::Short}, {"Sost", FieldType::Alpha, 255}},
-                  {{{"Kod", "T"}, {"Num", "3"}, {"Sost", "0110"}}, {{"Kod", "'"}, {"Num", "3"}, {"Sost", "1"}}});
+        makeTable(
+            dir / "VESKK2/NPO.DB",
+            {{"Kod", FieldType::Alpha, 1}, {"Num", FieldType::Short}, {"Sost", FieldType::Alpha, 255}},
+            {{{"Kod", "T"}, {"Num", "3"}, {"Sost", "0110"}}, {{"Kod", "'"}, {"Num", "3"}, {"Sost", "1"}}});
         std::ofstream(programDir + "option.ini") << "[other]\r\nNDor=1\r\n[Main]\r\nndor=300\r\nNDist=7\r\n";
         std::ofstream(dir / "session.ini") << "[skorna]\nPath=data\nDriver=Paradox\n";
         session = std::make_unique<db::Session>(dir / "session.ini");
-        app::ProgramDir() = programDir;
+        site::ProgramDir() = programDir;
     }
 
     std::vector<std::string> rows(const std::string& table, const std::vector<std::string>& fields) {
@@ -143,7 +194,7 @@ struct Installation {
     }
 };
 
-struct RecordingObserver : app::TDMObserver {
+struct RecordingObserver : site::TDMObserver {
     void districtCaptionChanged(const std::string& text) override { log.push_back("dist:" + text); }
     void circuitCaptionChanged(const std::string& text) override { log.push_back("kr:" + text); }
     void schemeKindsAvailable(bool line, bool external) override {
@@ -152,7 +203,7 @@ struct RecordingObserver : app::TDMObserver {
     std::vector<std::string> log;
 };
 
-struct RecordingView : app::MainWindowView {
+struct RecordingView : site::MainWindowView {
     void showCircuitGrid(bool visible) override { log.push_back(visible ? "grid shown" : "grid hidden"); }
     void clearCircuitCaption() override { log.push_back("caption cleared"); }
     void applyViewKind() override { log.push_back("view kind"); }
@@ -167,19 +218,19 @@ TEST(Helpers, PadLeftZeros) {
         int length;
         const char* expected;
     } cases[] = {{7, 3, "007"}, {1234, 3, "1234"}, {0, 3, "000"}, {12, 0, "12"}, {-5, 3, "0-5"}};
-    for (const auto& c : cases) EXPECT_EQ(app::PadLeftZeros(c.number, c.length), c.expected);
+    for (const auto& c : cases) EXPECT_EQ(site::PadLeftZeros(c.number, c.length), c.expected);
 }
 
 TEST(Settings, ReadAndWriteKeepOtherLines) {
     TempDir dir;
-    const std::string path = app::settingsPath(dir.str() + "/");
-    EXPECT_EQ(app::readSettings(path).NDor, 0);  // missing file
+    const std::string path = site::settingsPath(dir.str() + "/");
+    EXPECT_EQ(site::readSettings(path).NDor, 0);  // missing file
     std::ofstream(path) << "; comment\r\n[Main]\r\nndor = 12\r\nNDist=abc\r\nOther=1\r\n[x]\r\nNDist=9\r\n";
-    app::Settings s = app::readSettings(path);
+    site::Settings s = site::readSettings(path);
     EXPECT_EQ(s.NDor, 12);
     EXPECT_EQ(s.NDist, 0);
-    app::writeSettings(path, {300, 42});
-    s = app::readSettings(path);
+    site::writeSettings(path, {300, 42});
+    s = site::readSettings(path);
     EXPECT_EQ(s.NDor, 300);
     EXPECT_EQ(s.NDist, 42);
     std::ifstream in(path);
@@ -187,18 +238,18 @@ TEST(Settings, ReadAndWriteKeepOtherLines) {
     EXPECT_NE(text.find("; comment"), std::string::npos);
     EXPECT_NE(text.find("Other=1"), std::string::npos);
     EXPECT_NE(text.find("[x]\r\nNDist=9"), std::string::npos);
-    app::writeSettings(dir / "new.ini", {1, 2});
-    EXPECT_EQ(app::readSettings(dir / "new.ini").NDist, 2);
+    site::writeSettings(dir / "new.ini", {1, 2});
+    EXPECT_EQ(site::readSettings(dir / "new.ini").NDist, 2);
 }
 
 TEST(Settings, ReplacingTheFilesKeepsTheirPermissions) {
     namespace fs = std::filesystem;
     TempDir dir;
-    const std::string ini = app::settingsPath(dir.str() + "/");
-    app::writeSettings(ini, {1, 2});  // a new file is readable by everyone, like any other
+    const std::string ini = site::settingsPath(dir.str() + "/");
+    site::writeSettings(ini, {1, 2});  // a new file is readable by everyone, like any other
     EXPECT_EQ(fs::status(ini).permissions() & fs::perms::all, fs::perms(0644));
     fs::permissions(ini, fs::perms(0664));
-    app::writeSettings(ini, {3, 4});
+    site::writeSettings(ini, {3, 4});
     EXPECT_EQ(fs::status(ini).permissions() & fs::perms::all, fs::perms(0664));
     db::Session session(dir / "session.ini");
     session.addStandardAlias("skorna", dir.str(), "Paradox");
@@ -213,13 +264,13 @@ TEST(Settings, ReplacingTheFilesKeepsTheirPermissions) {
 TEST(FirstActivation, RegistersAliasesAndBuildsTheLists) {
     Installation inst;
     platform::CollectingNoticeSink sink;
-    app::MainLogic main(*inst.session, app::settingsPath(inst.programDir), sink);
+    site::MainLogic main(*inst.session, site::settingsPath(inst.programDir), sink);
     EXPECT_EQ(main.NDor, 300);
     EXPECT_EQ(main.RailwayName, "Lviv");
     EXPECT_EQ(main.DistrictFullName, "\xC4\xE8\xF1\xF2");
 
     RecordingObserver observer;
-    app::TDM dm(*inst.session, &observer);
+    site::TDM dm(*inst.session, &observer);
     RecordingView view;
     main.FirstActivation(dm, view);
     main.FirstActivation(dm, view);  // only once
@@ -233,11 +284,13 @@ TEST(FirstActivation, RegistersAliasesAndBuildsTheLists) {
     EXPECT_EQ(saved.aliasPath("skornaK2"), inst.dir / "VESKK2");
     EXPECT_EQ(inst.session->passwords(), std::vector<std::string>{"480317"});
 
-    EXPECT_EQ(sink.texts(), (std::vector<std::string>{"Не могу открыть перечень станций (PST) круга K2.",
-                                                      "Не могу открыть перечень распред.устройств (RU) круга K2."}));
-    EXPECT_EQ(inst.rows("PstAllDist.DB", {"Doroga", "NDist", "NKr", "N", "KodKr", "NameSt", "XKS", "YKS", "MKS"}),
-              (std::vector<std::string>{"300|7|1|1|K1|Own|10|20|50", "300|7|1|2|K1|ByPoint|7|8|90",
-                                        "300|7|1|3|K1||1|1|100", "300|7|2|4|K2||1|1|100"}));
+    EXPECT_EQ(sink.texts(),
+              (std::vector<std::string>{"Не могу открыть перечень станций (PST) круга K2.",
+                                        "Не могу открыть перечень распред.устройств (RU) круга K2."}));
+    EXPECT_EQ(
+        inst.rows("PstAllDist.DB", {"Doroga", "NDist", "NKr", "N", "KodKr", "NameSt", "XKS", "YKS", "MKS"}),
+        (std::vector<std::string>{"300|7|1|1|K1|Own|10|20|50", "300|7|1|2|K1|ByPoint|7|8|90",
+                                  "300|7|1|3|K1||1|1|100", "300|7|2|4|K2||1|1|100"}));
     EXPECT_EQ(inst.rows("PodsAllDist.DB", {"N", "NKp", "OboznPods", "NamePods", "XVNE", "YVNE", "MVNE"}),
               (std::vector<std::string>{"1|5|A007|Sub5|3|4|60", "2|9|A1234|Sub9|0|0|0"}));
     EXPECT_EQ(inst.rows("RUAllDist.DB", {"N", "NKp", "KodKr", "NameRU", "XP", "YP", "MP"}),
@@ -254,15 +307,16 @@ TEST(FirstActivation, OneCircuitHidesTheGridAndSelectsIt) {
     Installation inst;
     std::filesystem::remove_all(inst.dir / "veskK1");
     // Lists that already hold K2's rows are not rebuilt, so the located circuit stays current.
-    const std::vector<db::FieldSpec> list = with({{"XKS", FieldType::Long}, {"NKp", FieldType::Short},
-                                                  {"KodKr", FieldType::Alpha, 10}});
-    const std::vector<Row> k2 = {{{"Doroga", "300"}, {"NDist", "7"}, {"NKr", "2"}, {"XKS", "1"}, {"KodKr", "K2"}}};
+    const std::vector<db::FieldSpec> list =
+        with({{"XKS", FieldType::Long}, {"NKp", FieldType::Short}, {"KodKr", FieldType::Alpha, 10}});
+    const std::vector<Row> k2 = {
+        {{"Doroga", "300"}, {"NDist", "7"}, {"NKr", "2"}, {"XKS", "1"}, {"KodKr", "K2"}}};
     makeTable(inst.data + "/PstAllDist.DB", list, k2);
     makeTable(inst.data + "/PodsAllDist.DB", list, k2);
     makeTable(inst.data + "/RUAllDist.DB", list, k2);
     platform::CollectingNoticeSink sink;
-    app::MainLogic main(*inst.session, app::settingsPath(inst.programDir), sink);
-    app::TDM dm(*inst.session, nullptr);
+    site::MainLogic main(*inst.session, site::settingsPath(inst.programDir), sink);
+    site::TDM dm(*inst.session, nullptr);
     RecordingView view;
     main.FirstActivation(dm, view);
     EXPECT_EQ(view.log, (std::vector<std::string>{"grid hidden", "caption cleared", "view kind"}));
@@ -272,8 +326,8 @@ TEST(FirstActivation, OneCircuitHidesTheGridAndSelectsIt) {
 TEST(Rebuild, ATableInExclusiveUseElsewhereIsNotTouched) {
     Installation inst;
     platform::CollectingNoticeSink sink;
-    app::MainLogic main(*inst.session, app::settingsPath(inst.programDir), sink);
-    app::TDM dm(*inst.session, nullptr);
+    site::MainLogic main(*inst.session, site::settingsPath(inst.programDir), sink);
+    site::TDM dm(*inst.session, nullptr);
     RecordingView view;
     main.FirstActivation(dm, view);
     sink.entries.clear();
@@ -296,8 +350,8 @@ TEST(Rebuild, ATableInExclusiveUseElsewhereIsNotTouched) {
 TEST(Rebuild, AReadOnlyInstallationIsSaidSoAndKeepsItsLists) {
     Installation inst;
     platform::CollectingNoticeSink sink;
-    app::MainLogic main(*inst.session, app::settingsPath(inst.programDir), sink);
-    app::TDM dm(*inst.session, nullptr);
+    site::MainLogic main(*inst.session, site::settingsPath(inst.programDir), sink);
+    site::TDM dm(*inst.session, nullptr);
     RecordingView view;
     main.FirstActivation(dm, view);
     sink.entries.clear();
@@ -308,8 +362,8 @@ TEST(Rebuild, AReadOnlyInstallationIsSaidSoAndKeepsItsLists) {
     main.RebuildStationList(dm);
     main.RebuildSubstationList(dm);
     db::setWritableCheck(previous);
-    EXPECT_EQ(sink.texts(), (std::vector<std::string>{app::messages::kReadOnlyInstallation,
-                                                      app::messages::kReadOnlyInstallation}));
+    EXPECT_EQ(sink.texts(), (std::vector<std::string>{site::messages::kReadOnlyInstallation,
+                                                      site::messages::kReadOnlyInstallation}));
     EXPECT_EQ(inst.rows("PstAllDist.DB", {"N", "KodKr", "NameSt"}), before);
 }
 
@@ -323,8 +377,8 @@ TEST(FirstActivation, MissingSettingsEmptyNoList) {
         Installation inst;
         {
             platform::CollectingNoticeSink sink;
-            app::MainLogic main(*inst.session, app::settingsPath(inst.programDir), sink);
-            app::TDM dm(*inst.session, nullptr);
+            site::MainLogic main(*inst.session, site::settingsPath(inst.programDir), sink);
+            site::TDM dm(*inst.session, nullptr);
             RecordingView view;
             main.FirstActivation(dm, view);  // builds the lists from good settings
         }
@@ -333,8 +387,8 @@ TEST(FirstActivation, MissingSettingsEmptyNoList) {
         ASSERT_FALSE(stations.empty());
         std::ofstream(inst.programDir + "option.ini", std::ios::trunc) << text;
         platform::CollectingNoticeSink sink;
-        app::MainLogic main(*inst.session, app::settingsPath(inst.programDir), sink);
-        app::TDM dm(*inst.session, nullptr);
+        site::MainLogic main(*inst.session, site::settingsPath(inst.programDir), sink);
+        site::TDM dm(*inst.session, nullptr);
         RecordingView view;
         main.FirstActivation(dm, view);
         EXPECT_EQ(main.circuits.count(), 0);
@@ -350,8 +404,8 @@ TEST(FirstActivation, AReadOnlyInstallationIsViewedWithoutAMessage) {
     Installation inst;
     {
         platform::CollectingNoticeSink sink;
-        app::MainLogic main(*inst.session, app::settingsPath(inst.programDir), sink);
-        app::TDM dm(*inst.session, nullptr);
+        site::MainLogic main(*inst.session, site::settingsPath(inst.programDir), sink);
+        site::TDM dm(*inst.session, nullptr);
         RecordingView view;
         main.FirstActivation(dm, view);
     }
@@ -364,8 +418,8 @@ TEST(FirstActivation, AReadOnlyInstallationIsViewedWithoutAMessage) {
     const std::string result = dbtest::runAsOrdinaryUser([&]() -> std::string {
         db::Session session(inst.dir / "session.ini");
         platform::CollectingNoticeSink sink;
-        app::MainLogic main(session, app::settingsPath(inst.programDir), sink);
-        app::TDM dm(session, nullptr);
+        site::MainLogic main(session, site::settingsPath(inst.programDir), sink);
+        site::TDM dm(session, nullptr);
         RecordingView view;
         main.FirstActivation(dm, view);
         if (!sink.entries.empty()) return "message: " + sink.entries.front().text;
@@ -394,23 +448,23 @@ TEST(FirstActivation, AReadOnlyInstallationIsViewedWithoutAMessage) {
 TEST(Rebuild, AFailureMidwayKeepsTheOldLists) {
     struct Case {
         const char* what;
-        std::function<bool(app::MainLogic&, app::TDM&)> rebuild;
+        std::function<bool(site::MainLogic&, site::TDM&)> rebuild;
         std::vector<std::string> tables;
     };
     const std::vector<Case> cases = {
         {"stations",
-         [](app::MainLogic& m, app::TDM& dm) { return m.RebuildStationList(dm); },
+         [](site::MainLogic& m, site::TDM& dm) { return m.RebuildStationList(dm); },
          {"PstAllDist.DB"}},
         {"substations",
-         [](app::MainLogic& m, app::TDM& dm) { return m.RebuildSubstationList(dm); },
+         [](site::MainLogic& m, site::TDM& dm) { return m.RebuildSubstationList(dm); },
          {"PodsAllDist.DB", "RUAllDist.DB"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Installation inst;
         platform::CollectingNoticeSink sink;
-        app::MainLogic main(*inst.session, app::settingsPath(inst.programDir), sink);
-        app::TDM dm(*inst.session, nullptr);
+        site::MainLogic main(*inst.session, site::settingsPath(inst.programDir), sink);
+        site::TDM dm(*inst.session, nullptr);
         RecordingView view;
         main.FirstActivation(dm, view);
         std::map<std::string, std::vector<std::string>> before;
@@ -446,15 +500,15 @@ TEST(Rebuild, TheNextStartRemovesWhatAKilledRebuildLeft) {
     const std::string left = inst.data + "/.PstAllDist.DB.Ab12Cd";
     std::ofstream(left) << "half a table";
     platform::CollectingNoticeSink sink;
-    app::MainLogic main(*inst.session, app::settingsPath(inst.programDir), sink);
+    site::MainLogic main(*inst.session, site::settingsPath(inst.programDir), sink);
     EXPECT_FALSE(std::filesystem::exists(left));
 }
 
 TEST(Rebuild, CircuitCodeWithAQuoteStaysOneCode) {
     Installation inst;
     platform::CollectingNoticeSink sink;
-    app::MainLogic main(*inst.session, app::settingsPath(inst.programDir), sink);
-    app::TDM dm(*inst.session, nullptr);
+    site::MainLogic main(*inst.session, site::settingsPath(inst.programDir), sink);
+    site::TDM dm(*inst.session, nullptr);
     main.circuits.entries = {{inst.dir / "veskK1", "skornaK1", "x')or(KodKr<>'", 300}};
     main.RebuildStationList(dm);
     EXPECT_TRUE(sink.entries.empty());
@@ -465,9 +519,9 @@ TEST(DataModule, CircuitCaptionShowsSchemeDateAndKinds) {
     Installation inst;
     std::ofstream(inst.dir / "veskK1/ssK1.shm") << "x";
     std::ofstream(inst.dir / "veskK1/svK1.shm") << "x";
-    inst.session->addPassword(app::kTablePassword);
+    inst.session->addPassword(site::kTablePassword);
     RecordingObserver observer;
-    app::TDM dm(*inst.session, &observer);
+    site::TDM dm(*inst.session, &observer);
     dm.TblPDor.setFilter("N=300");
     observer.log.clear();
     dm.TblPDist.first();
@@ -483,9 +537,9 @@ TEST(DataModule, CircuitCaptionShowsSchemeDateAndKinds) {
 TEST(EquipmentStates, NpoSourceFiltersTheCircuitTable) {
     Installation inst;
     inst.session->addStandardAlias("skornaK2", inst.dir / "VESKK2", "Paradox");
-    app::TDM dm(*inst.session, nullptr);
+    site::TDM dm(*inst.session, nullptr);
     dm.TblNPO.setDatabaseName("skornaK2");
-    app::NpoStateSource source(dm);
+    site::NpoStateSource source(dm);
     EXPECT_EQ(source.findSost('T', 3), std::optional<std::string>("0110"));
     EXPECT_EQ(dm.TblNPO.filter(), "(Kod='T')and(Num=3)");  // stays set
     EXPECT_EQ(source.findSost('\'', 3), std::optional<std::string>("1"));
@@ -545,7 +599,7 @@ TEST(StateIndex, AnswersAsTheFilteredTable) {
         SCOPED_TRACE(layout.what);
         TempDir dir;
         makeTable(dir / "NPO.DB", layout.fields, layout.rows);
-        const auto index = app::StateIndex::build(db::readTable(dir / "NPO.DB", "NPO.DB", {}), "NPO.DB");
+        const auto index = site::StateIndex::build(db::readTable(dir / "NPO.DB", "NPO.DB", {}), "NPO.DB");
         db::Session session(dir / "session.ini");
         session.addStandardAlias("d", dir.str(), "Paradox");
         db::Table table(session, "d", "NPO.DB");
@@ -576,11 +630,11 @@ TEST(EquipmentStates, OneLoadSeesOneVersion) {
     };
     write("1");
     inst.session->addStandardAlias("skornaK2", inst.dir / "VESKK2", "Paradox");
-    app::TDM dm(*inst.session, nullptr);
+    site::TDM dm(*inst.session, nullptr);
     dm.TblNPO.setDatabaseName("skornaK2");
-    app::NpoStateSource source(dm);
+    site::NpoStateSource source(dm);
     {
-        app::StateReadScope load(&source);
+        site::StateReadScope load(&source);
         EXPECT_EQ(source.sostAt('S', 1, 1), '1');
         write("0");  // replaced by another program in the middle of the load
         for (int n = 1; n <= 50; ++n) {
@@ -592,12 +646,12 @@ TEST(EquipmentStates, OneLoadSeesOneVersion) {
     EXPECT_EQ(dm.TblNPO.filter(), "(Kod='P')and(Num=50)");  // ...and as the last lookup leaves it
     EXPECT_EQ(source.reads(), 1);
     {
-        app::StateReadScope load(&source);
+        site::StateReadScope load(&source);
         EXPECT_EQ(source.sostAt('P', 7, 1), '0');
     }
     EXPECT_EQ(source.reads(), 2);
     {
-        app::StateReadScope load(&source);  // unchanged: not read again
+        site::StateReadScope load(&source);  // unchanged: not read again
         EXPECT_EQ(source.findSost('S', 3), std::optional<std::string>("0"));
     }
     EXPECT_EQ(source.reads(), 2);
@@ -638,20 +692,20 @@ TEST(EquipmentStates, FailedReadsNameTheFileTheCircuitAndTheReason) {
             rows.push_back({{"Kod", "S"}, {"Num", std::to_string(n)}, {"Sost", "1"}});
         makeTable(npo, kNpoFields, rows);
         inst.session->addStandardAlias("skornaK2", inst.dir / "VESKK2", "Paradox");
-        app::TDM dm(*inst.session, nullptr);
+        site::TDM dm(*inst.session, nullptr);
         dm.TblNPO.setDatabaseName("skornaK2");
-        app::NpoStateSource source(dm);
+        site::NpoStateSource source(dm);
         c.spoil(npo, *inst.session);
         try {
             source.prepare();
             ADD_FAILURE() << "read";
-        } catch (const app::StateReadError& e) {
+        } catch (const site::StateReadError& e) {
             const std::string text = e.what();
             EXPECT_EQ(text.rfind("Не могу прочитать состояния оборудования NPO.DB круга K2: ", 0), 0u)
                 << text;
             EXPECT_NE(text.find(c.reason), std::string::npos) << text;
             EXPECT_EQ(text.find("alias"), std::string::npos) << text;
         }
-        EXPECT_THROW(source.findSost('S', 1), app::StateReadError);  // outside a load the same
+        EXPECT_THROW(source.findSost('S', 1), site::StateReadError);  // outside a load the same
     }
 }

@@ -9,11 +9,11 @@
 #include <optional>
 
 #include "../db/dbtestutil.h"
-#include "app/settings.h"
-#include "app/singleinstance.h"
-#include "app/startup.h"
 #include "db/error.h"
 #include "db/session.h"
+#include "site/settings.h"
+#include "site/singleinstance.h"
+#include "site/startup.h"
 
 namespace fs = std::filesystem;
 using dbtest::TempDir;
@@ -54,11 +54,11 @@ private:
 TEST(SettingsFile, FoundInAnyLetterCaseAndUnreadableOnesAreErrors) {
     TempDir dir;
     const std::string programDir = dir.str() + "/";
-    EXPECT_EQ(app::settingsPath(programDir), dir / "option.ini");  // none yet: the usual name
+    EXPECT_EQ(site::settingsPath(programDir), dir / "option.ini");  // none yet: the usual name
     writeFile(dir / "OPTION.INI", "[MAIN]\r\nNDOR=4\r\nNDIST=9\r\n");
-    ASSERT_EQ(app::settingsPath(programDir), dir / "OPTION.INI");
-    EXPECT_EQ(app::readSettings(app::settingsPath(programDir)).NDist, 9);
-    EXPECT_TRUE(app::holdsInstallation(dir.str()));
+    ASSERT_EQ(site::settingsPath(programDir), dir / "OPTION.INI");
+    EXPECT_EQ(site::readSettings(site::settingsPath(programDir)).NDist, 9);
+    EXPECT_TRUE(site::holdsInstallation(dir.str()));
 
     const struct {
         const char* name;
@@ -74,13 +74,13 @@ TEST(SettingsFile, FoundInAnyLetterCaseAndUnreadableOnesAreErrors) {
         const std::string path = d / "option.ini";
         c.make(path);
         try {
-            app::readSettings(path);
+            site::readSettings(path);
             ADD_FAILURE() << "read";
-        } catch (const app::SettingsError& e) {
+        } catch (const site::SettingsError& e) {
             EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
         }
         // Writing would lose what the file holds: refused as well.
-        EXPECT_THROW(app::writeSettings(path, {1, 2}), std::runtime_error);
+        EXPECT_THROW(site::writeSettings(path, {1, 2}), std::runtime_error);
     }
     // Unreadable for an ordinary user.
     TempDir d;
@@ -91,9 +91,9 @@ TEST(SettingsFile, FoundInAnyLetterCaseAndUnreadableOnesAreErrors) {
     const std::string result = dbtest::runAsOrdinaryUser([&]() -> std::string {
         if (::access((d / "option.ini").c_str(), R_OK) == 0) return {};  // not testable for this user
         try {
-            app::readSettings(d / "option.ini");
+            site::readSettings(d / "option.ini");
             return "an unreadable settings file read as defaults";
-        } catch (const app::SettingsError& e) {
+        } catch (const site::SettingsError& e) {
             return std::string(e.what()).find("option.ini") == std::string::npos ? "the file is not named"
                                                                                  : "";
         }
@@ -108,7 +108,7 @@ TEST(SettingsFile, ReadOnlyInstallationRefusesToWriteThem) {
     fs::permissions(dir.path(), fs::perms(0555));
     const std::string result = dbtest::runAsOrdinaryUser([&]() -> std::string {
         try {
-            app::writeSettings(dir / "option.ini", {3, 4});
+            site::writeSettings(dir / "option.ini", {3, 4});
             return "written";
         } catch (const std::runtime_error& e) {
             return std::string(e.what()).find("лише для читання") == std::string::npos ? e.what() : "";
@@ -116,7 +116,7 @@ TEST(SettingsFile, ReadOnlyInstallationRefusesToWriteThem) {
     });
     fs::permissions(dir.path(), fs::perms(0700));
     EXPECT_EQ(result, "");
-    EXPECT_EQ(app::readSettings(dir / "option.ini").NDor, 1);
+    EXPECT_EQ(site::readSettings(dir / "option.ini").NDor, 1);
 }
 
 TEST(Installation, FoundFromTheOptionThenEnvironmentThenLastStartThenProgramFolder) {
@@ -128,7 +128,7 @@ TEST(Installation, FoundFromTheOptionThenEnvironmentThenLastStartThenProgramFold
     const auto dir = [&](const char* name) { return r + name + "/"; };
     struct Case {
         const char* name;
-        app::InstallationCandidates in;
+        site::InstallationCandidates in;
         std::string dir, source;
         bool error;
     };
@@ -148,7 +148,7 @@ TEST(Installation, FoundFromTheOptionThenEnvironmentThenLastStartThenProgramFold
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const app::InstallationChoice got = app::findInstallation(c.in);
+        const site::InstallationChoice got = site::findInstallation(c.in);
         EXPECT_EQ(got.dir, c.dir);
         EXPECT_EQ(got.source, c.source);
         EXPECT_EQ(!got.error.empty(), c.error) << got.error;
@@ -156,7 +156,7 @@ TEST(Installation, FoundFromTheOptionThenEnvironmentThenLastStartThenProgramFold
             EXPECT_NE(got.error.find("option.ini"), std::string::npos) << got.error;
         }
     }
-    EXPECT_NE(app::chooserCaption().find("option.ini"), std::string::npos);
+    EXPECT_NE(site::chooserCaption().find("option.ini"), std::string::npos);
 }
 
 TEST(Installation, StartFailuresNameTheFileAndTheFix) {
@@ -166,7 +166,7 @@ TEST(Installation, StartFailuresNameTheFileAndTheFix) {
         const char* mustContain[2];
     } cases[] = {
         {"settings",
-         std::make_exception_ptr(app::SettingsError("Файл налаштувань /x/option.ini завеликий")),
+         std::make_exception_ptr(site::SettingsError("Файл налаштувань /x/option.ini завеликий")),
          {"/x/option.ini", "завеликий"}},
         {"session file",
          std::make_exception_ptr(db::DbError("Session configuration /x/session.ini: bad line 3")),
@@ -180,7 +180,7 @@ TEST(Installation, StartFailuresNameTheFileAndTheFix) {
         try {
             std::rethrow_exception(c.error);
         } catch (const std::exception& e) {
-            const std::string text = app::startupFailureText(e);
+            const std::string text = site::startupFailureText(e);
             for (const char* part : c.mustContain) EXPECT_NE(text.find(part), std::string::npos) << text;
         }
     }
@@ -202,8 +202,8 @@ TEST(Installation, AliasesOutsideTheInstallationAreNamed) {
         if (path.empty()) path = root.str() + "/original/data";
         writeFile(copy + "session.ini", "[skorna]\nPath=" + path + "\n");
         db::Session s(copy + "session.ini");
-        EXPECT_EQ(app::aliasesOutside(s, copy).size(), c.outside ? 1u : 0u);
-        EXPECT_EQ(app::aliasesOutsideText(s, copy).empty(), !c.outside);
+        EXPECT_EQ(site::aliasesOutside(s, copy).size(), c.outside ? 1u : 0u);
+        EXPECT_EQ(site::aliasesOutsideText(s, copy).empty(), !c.outside);
     }
 }
 
@@ -218,18 +218,18 @@ TEST(SingleInstance, OnlyACopyOfTheSameUserCounts) {
         const char* name;
         bool runtimeUnusable;  // XDG_RUNTIME_DIR is not the user's or not writable
         int fallbackMode;      // -1: no fallback lock file; else one made by someone else
-        app::SingleInstanceLock::Result expected;
+        site::SingleInstanceLock::Result expected;
         const char* why;
     };
     std::vector<Case> cases = {
-        {"an unusable runtime directory", true, -1, app::SingleInstanceLock::Result::Acquired,
+        {"an unusable runtime directory", true, -1, site::SingleInstanceLock::Result::Acquired,
          "XDG_RUNTIME_DIR"},
-        {"an unreadable lock file in /tmp", false, 0444, app::SingleInstanceLock::Result::Unavailable,
+        {"an unreadable lock file in /tmp", false, 0444, site::SingleInstanceLock::Result::Unavailable,
          fallback.c_str()},
     };
     if (::geteuid() == 0)  // only the superuser can make a file that belongs to another user
         cases.push_back({"another user's lock file in /tmp", false, 0666,
-                         app::SingleInstanceLock::Result::Unavailable, "belongs to user"});
+                         site::SingleInstanceLock::Result::Unavailable, "belongs to user"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(fallback);
@@ -240,7 +240,7 @@ TEST(SingleInstance, OnlyACopyOfTheSameUserCounts) {
         fs::permissions(runtime.path(), fs::perms(c.runtimeUnusable ? 0555 : 0777));
         const std::string result = dbtest::runAsOrdinaryUser([&]() -> std::string {
             EnvScope env("XDG_RUNTIME_DIR", c.runtimeUnusable ? runtime.str().c_str() : nullptr);
-            app::SingleInstanceLock lock(name);
+            site::SingleInstanceLock lock(name);
             if (lock.result() != c.expected)
                 return "result " + std::to_string(static_cast<int>(lock.result()));
             if (!lock.mayRun()) return "refused to start";
@@ -254,10 +254,10 @@ TEST(SingleInstance, OnlyACopyOfTheSameUserCounts) {
 
     // A copy of the same user that runs keeps a second out.
     EnvScope env("XDG_RUNTIME_DIR", runtime.str().c_str());
-    app::SingleInstanceLock first(name);
+    site::SingleInstanceLock first(name);
     ASSERT_TRUE(first.acquired()) << first.why();
-    app::SingleInstanceLock second(name);
-    EXPECT_EQ(second.result(), app::SingleInstanceLock::Result::RunningAlready);
+    site::SingleInstanceLock second(name);
+    EXPECT_EQ(second.result(), site::SingleInstanceLock::Result::RunningAlready);
     EXPECT_FALSE(second.mayRun());
 }
 
@@ -287,7 +287,7 @@ TEST(Installation, TableProblemsNameTheFile) {
         writeFile(d / "session.ini", c.session);
         c.damage(d);
         db::Session s(d / "session.ini");
-        const std::string text = app::tablesProblemText(s);
+        const std::string text = site::tablesProblemText(s);
         if (c.mustContain.empty()) {
             EXPECT_EQ(text, "");
         } else {
@@ -304,7 +304,7 @@ TEST(Installation, TableProblemsNameTheFile) {
     const std::string result = dbtest::runAsOrdinaryUser([&]() -> std::string {
         if (::access((d / "data/Pdor.DB").c_str(), R_OK) == 0) return {};  // the owner: nothing to see
         db::Session s(d / "session.ini");
-        const std::string text = app::tablesProblemText(s);
+        const std::string text = site::tablesProblemText(s);
         return text.find("Pdor.DB") != std::string::npos && text.find("chmod") != std::string::npos ? ""
                                                                                                     : text;
     });

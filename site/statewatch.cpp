@@ -1,4 +1,4 @@
-#include "app/statewatch.h"
+#include "site/statewatch.h"
 
 #include <sys/stat.h>
 
@@ -6,11 +6,11 @@
 #include <QTime>
 #include <exception>
 
-#include "app/npostates.h"
 #include "blocks/equipmentstate.h"
 #include "db/table.h"
+#include "site/npostates.h"
 
-namespace app {
+namespace site {
 
 StateWatch::StateWatch(Refresh refresh, Report report)
     : m_refresh(std::move(refresh)), m_report(std::move(report)) {
@@ -161,4 +161,4 @@ bool ShownStates::refresh() {
     return true;
 }
 
-}  // namespace app
+}  // namespace site

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/tdm.h"
 #include "db/session.h"
 #include "db/table.h"
 #include "platform/notice.h"
+#include "site/tdm.h"
 
-namespace app {
+namespace site {
 
 inline constexpr const char* kTablePassword = "480317";
 
@@ -111,4 +111,4 @@ private:
     platform::NoticeSink& m_sink;
 };
 
-}  // namespace app
+}  // namespace site

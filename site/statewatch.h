@@ -20,7 +20,7 @@ namespace scheme {
 class TShemList;
 }
 
-namespace app {
+namespace site {
 
 class NpoStateSource;
 
@@ -117,4 +117,4 @@ private:
 /// squares then stay as they were.
 int refreshShownStates(NpoStateSource& source, scheme::TShemList& list, const std::string& schemePath);
 
-}  // namespace app
+}  // namespace site

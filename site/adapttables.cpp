@@ -1,8 +1,8 @@
-#include "app/adapttables.h"
+#include "site/adapttables.h"
 
-#include "app/tdm.h"
+#include "site/tdm.h"
 
-namespace app {
+namespace site {
 
 namespace {
 
@@ -41,4 +41,4 @@ void AdaptTables::close() {
     TblPDor.close();
 }
 
-}  // namespace app
+}  // namespace site

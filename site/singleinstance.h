@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace app {
+namespace site {
 
 class SingleInstanceLock {
 public:
@@ -45,4 +45,4 @@ private:
     int m_fd = -1;
 };
 
-}  // namespace app
+}  // namespace site

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace app {
+namespace site {
 
 /// Directory of the program file, ending in '/'. Found from the running executable; tests and
 /// tools may set it.
@@ -37,4 +37,4 @@ Settings readSettings(const std::string& path);
 /// written (read-only installations included), the file unchanged.
 void writeSettings(const std::string& path, const Settings& settings);
 
-}  // namespace app
+}  // namespace site
