@@ -75,9 +75,9 @@ constexpr int kFullTurn16 = 5760;  // angles of the drawing platform, in 1/16 de
 constexpr int kQuarterTurn16 = 1440;
 
 // Distance from (px, py) to the ellipse x²/a² + y²/b² = 1 (a, b >= 0), both relative to its centre.
-// By symmetry the nearest point lies in the quadrant of (px, py); the iteration moves a point of
-// the curve along the circle of curvature towards the foot of the normal through (px, py), and
-// stays on the curve (it needs no trigonometry and never diverges).
+// By symmetry the nearest point lies in the quadrant of (px, py). Each step takes the circle of
+// curvature at the current point of the curve as the curve near it, goes to the point of that
+// circle nearest to (px, py) and back onto the curve; a few steps settle well below a unit.
 double distanceToEllipse(double px, double py, double a, double b) {
     px = std::abs(px);
     py = std::abs(py);
@@ -166,6 +166,15 @@ void TShemArc::CalcBounds() {
     PointsBounds(pts, n, points);
     Bounds = GrownBox({points.left, points.top}, {points.right, points.bottom},
                       PenWidth < 0 ? -int64_t{PenWidth} : int64_t{PenWidth});
+    // A thin arc too short to be more than a row or a column of pixels still has an area to meet
+    // the view with: the unit on either side.
+    const auto widen = [](int32_t& low, int32_t& high) {
+        if (low != high) return;
+        low = static_cast<int32_t>(std::max<int64_t>(int64_t{low} - 1, INT32_MIN));
+        high = static_cast<int32_t>(std::min<int64_t>(int64_t{high} + 1, INT32_MAX));
+    };
+    widen(Bounds.left, Bounds.right);
+    widen(Bounds.top, Bounds.bottom);
 }
 
 bool TShemArc::ContainsPoint(Point p) const {

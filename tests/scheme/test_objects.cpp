@@ -166,6 +166,8 @@ TEST_F(Objects, ArcBoundsHoldTheWholeDrawnArc) {
         {"quarter through 0", square1, square2, 7 * pi / 4, pi / 4, 0, {85, 15, 100, 85}, {99, 51}, {50, 0}},
         {"left half", square1, square2, pi / 2, 3 * pi / 2, 0, {0, 0, 50, 100}, {0, 50}, {99, 50}},
         {"negative start", square1, square2, -pi / 4, pi / 4, 0, {85, 15, 100, 85}, {98, 50}, {96, 50}},
+        // Short and thin: a column of pixels, which still meets a view.
+        {"short arc through 0", square1, square2, -0.1, 0.1, 0, {99, 45, 101, 55}, {99, 50}, {99, 56}},
         {"beyond a turn",
          square1,
          square2,

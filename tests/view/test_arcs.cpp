@@ -28,6 +28,8 @@ struct ArcCase {
 const ArcCase kCases[] = {
     {"right half through 0", {100, 100}, {300, 300}, 3 * pi / 2, pi / 2, 0, {299, 200}},
     {"quarter through 0", {100, 100}, {300, 300}, 7 * pi / 4, pi / 4, 0, {299, 200}},
+    {"short arc through 0", {100, 100}, {300, 300}, -0.05, 0.05, 0, {299, 200}},
+    {"ends a unit apart", {100, 100}, {300, 300}, 0, 0.012, 0, {299, 199}},
     {"negative angles", {100, 100}, {300, 300}, -3 * pi / 4, -pi / 4, 0, {200, 299}},
     {"angles beyond a turn", {100, 100}, {300, 300}, 4 * pi + pi / 4, 4 * pi + 3 * pi / 4, 0, {200, 100}},
     {"equal angles", {100, 100}, {300, 300}, 2, 2, 0, {100, 200}},
@@ -92,11 +94,18 @@ TEST_F(Arcs, EveryDrawnPixelLiesInTheBoundsAndTheThinCurveIsHit) {
         EXPECT_LE(b.top - 1, ink.top);
         EXPECT_GE(b.right + 1, ink.right);
         EXPECT_GE(b.bottom + 1, ink.bottom);
-        // ...and no wider than the pen and two units of rounding beyond the ink.
-        EXPECT_LE(ink.left - b.left, c.pen + 2);
-        EXPECT_LE(b.right - ink.right, c.pen + 2);
-        EXPECT_LE(ink.top - b.top, c.pen + 2);
-        EXPECT_LE(b.bottom - ink.bottom, c.pen + 2);
+        // ...and no wider than the pen and a few units of rounding beyond the ink.
+        EXPECT_LE(ink.left - b.left, c.pen + 3);
+        EXPECT_LE(b.right - ink.right, c.pen + 3);
+        EXPECT_LE(ink.top - b.top, c.pen + 3);
+        EXPECT_LE(b.bottom - ink.bottom, c.pen + 3);
+        // At half the size too: the ends stay where they are, also when they round onto one pixel.
+        const skorna_test::Ink half =
+            skorna_test::inkOf(drawn(*a, platform::Mapping::zoomShift(50, 0, 0)), QColor(Qt::white).rgba());
+        EXPECT_LE(b.left / 2 - 1, half.left);
+        EXPECT_LE(b.top / 2 - 1, half.top);
+        EXPECT_GE(b.right / 2 + 1, half.right);
+        EXPECT_GE(b.bottom / 2 + 1, half.bottom);
 
         // Every pixel of the thin curve is on the arc's ring, or next to a point that is.
         const auto thin = makeArc(c, 0);
