@@ -41,7 +41,7 @@ Viewport wholeAreaView(const platform::Rect& area, uint16_t zoom, int maxSide) {
     return v;
 }
 
-bool writePicture(ShemDocument& doc, const Viewport& view, const std::string& path) {
+bool writePicture(const ShemDocument& doc, const Viewport& view, const std::string& path) {
     const auto format = pictureFormatOf(path);
     if (!format) return false;
     const int w = std::clamp(view.width, 1, kMaxPictureSide);

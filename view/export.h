@@ -26,6 +26,6 @@ Viewport wholeAreaView(const platform::Rect& area, uint16_t zoom, int maxSide = 
 /// Draws the open document as seen through `view` (its zoom, shift and size) over the panel's
 /// background into `path`, in the format its extension names. False when the file cannot be
 /// written or the extension is none of the three.
-bool writePicture(ShemDocument& doc, const Viewport& view, const std::string& path);
+bool writePicture(const ShemDocument& doc, const Viewport& view, const std::string& path);
 
 }  // namespace view

@@ -195,17 +195,38 @@ void ShemDocument::CloseShem() {
     blocks::ClearFragments(Fragments);
 }
 
-void ShemDocument::SetMapping(platform::Dc& dc, bool scale, bool origin) const {
+namespace {
+
+// The zoom and scroll of a view put on a device context.
+void setViewMapping(platform::Dc& dc, const Viewport& view, bool scale, bool origin) {
     platform::Mapping m = dc.mapping();
     if (scale) {
         m.windowExtX = m.windowExtY = 100;
-        m.viewportExtX = m.viewportExtY = m_view.zoom;
+        m.viewportExtX = m.viewportExtY = view.zoom;
     }
     if (origin) {
-        m.windowOrgX = m_view.shiftX;
-        m.windowOrgY = m_view.shiftY;
+        m.windowOrgX = view.shiftX;
+        m.windowOrgY = view.shiftY;
     }
     dc.setMapping(m);
+}
+
+// What objects that change the mapping while they draw put back: the view being painted.
+class ViewMapping : public scheme::MappingSource {
+public:
+    explicit ViewMapping(const Viewport& view) : m_view(view) {}
+    void SetMapping(platform::Dc& dc, bool scale, bool origin) const override {
+        setViewMapping(dc, m_view, scale, origin);
+    }
+
+private:
+    const Viewport& m_view;
+};
+
+}  // namespace
+
+void ShemDocument::SetMapping(platform::Dc& dc, bool scale, bool origin) const {
+    setViewMapping(dc, m_view, scale, origin);
 }
 
 void ShemDocument::ShemToScreen(Point* pts, int n) const {
@@ -224,49 +245,52 @@ void ShemDocument::PrepareDraw(platform::Dc& dc) {
     c.ViewRect = {0, 0, m_view.width, m_view.height};
 }
 
-void ShemDocument::repaintArea(const Rect& update, Rect& area, int64_t& charReach) const {
-    const Rect strip = m_view.toScheme(update);
+void ShemDocument::repaintArea(const Viewport& view, const Rect& update, Rect& area, int64_t& charReach) {
+    const Rect strip = view.toScheme(update);
     const auto& c = scheme::DC();
-    const int64_t pixel = (100 + m_view.zoom - 1) / m_view.zoom;  // scheme units, rounded up
+    const int64_t pixel = (100 + view.zoom - 1) / view.zoom;  // scheme units, rounded up
     const int64_t margin = kRepaintMargin * pixel + 2 + std::abs(c.ExtraLineWidth) + std::abs(c.ExtraFragmentWidth);
     area = scheme::GrownBox({strip.left, strip.top}, {strip.right, strip.bottom}, margin);
     // A character may come out a pixel and a unit wider than it was measured.
     charReach = pixel + 1;
 }
 
-void ShemDocument::paint(platform::Dc& dc, std::optional<Rect> strip) {
+void ShemDocument::paint(platform::Dc& dc, std::optional<Rect> strip) const {
+    paint(dc, m_view, strip);
+}
+
+void ShemDocument::paint(platform::Dc& dc, const Viewport& view, std::optional<Rect> strip) const {
     if (!m_opened) return;
     dc.setTransparentText(true);
     // Every member of the drawing context the objects read is set here and put back afterwards:
     // a print run in progress (its pages drawn between the events that bring this paint) sets
     // other values.
     const scheme::DrawScope scope;
-    PrepareDraw(dc);
-    scheme::DC().Printing = false;
-    SetMapping(dc, true, true);
-    scheme::DC().ViewRect = m_view.visible();
-    const platform::LogFont oldFont = dc.selectFont(scheme::DC().SchemeFont);
+    const ViewMapping mapping(view);
+    auto& c = scheme::DC();
+    c.CurDC = &dc;
+    c.Fragments = &Fragments;
+    c.CurPanel = &view == &m_view ? static_cast<const scheme::MappingSource*>(this) : &mapping;
+    c.Printing = false;
+    setViewMapping(dc, view, true, true);
+    c.ViewRect = view.visible();
+    const platform::LogFont oldFont = dc.selectFont(c.SchemeFont);
+    // Drawing leaves the objects as they were, but for what a block sets again at every drawing
+    // (a reference block's kind colour): the list is painted as it stands.
+    auto& objects = const_cast<scheme::TShemList&>(Objects);
     if (strip) {
         Rect area;
         int64_t charReach = 0;
-        repaintArea(*strip, area, charReach);
-        Objects.PaintAll(area, charReach);
+        repaintArea(view, *strip, area, charReach);
+        objects.PaintAll(area, charReach);
     } else {
-        Objects.PaintAll();
+        objects.PaintAll();
     }
     dc.selectFont(oldFont);
 }
 
-void ShemDocument::paintView(platform::Dc& dc, const Viewport& view) {
-    const Viewport own = m_view;
-    m_view = view;
-    try {
-        paint(dc);
-    } catch (...) {
-        m_view = own;
-        throw;
-    }
-    m_view = own;
+void ShemDocument::paintView(platform::Dc& dc, const Viewport& view) const {
+    paint(dc, view);
 }
 
 void ShemDocument::paintArea(QPainter& painter, const QRect& r, const QColor& background, QImage& frame) {

@@ -55,6 +55,12 @@ public:
     /// Drawn by paintArea round the objects; never by paint, so never exported or printed.
     ViewOverlay Overlay;
 
+    /// The loaded scheme's lists, for readers that change nothing (a front end, a command).
+    [[nodiscard]] const scheme::TShemList& objects() const { return Objects; }
+    [[nodiscard]] const scheme::TPartList& sections() const { return Sections; }
+    [[nodiscard]] const scheme::TQuickPoint& quickLinks() const { return QuickLinks; }
+    [[nodiscard]] const blocks::FragmentTable& fragments() const { return Fragments; }
+
     [[nodiscard]] uint16_t Zoom() const { return m_view.zoom; }
     [[nodiscard]] int32_t ShiftScreenX() const { return m_view.shiftX; }
     [[nodiscard]] int32_t ShiftScreenY() const { return m_view.shiftY; }
@@ -109,10 +115,13 @@ public:
     void PrepareDraw(platform::Dc& dc);
     /// Paints the scheme on dc as the panel does for its client area; with a strip (a pixel
     /// rectangle of the client area that scrolling uncovered, which the caller clips dc to), the
-    /// same objects draw as in a whole repaint, except those that cannot reach the strip.
-    void paint(platform::Dc& dc, std::optional<Rect> strip = std::nullopt);
-    /// paint as seen through another view, leaving this document's own view as it is.
-    void paintView(platform::Dc& dc, const Viewport& view);
+    /// same objects draw as in a whole repaint, except those that cannot reach the strip. The
+    /// whole drawing context is set for it and put back afterwards.
+    void paint(platform::Dc& dc, std::optional<Rect> strip = std::nullopt) const;
+    /// paint as seen through another view (an export, another front end's window), leaving the
+    /// document as it is. Every front end paints through this entry.
+    void paint(platform::Dc& dc, const Viewport& view, std::optional<Rect> strip = std::nullopt) const;
+    void paintView(platform::Dc& dc, const Viewport& view) const;
     /// Paints the pixel rectangle r of the client area onto painter over the background, with
     /// the pixels Paint gives there, from the objects that can reach it: drawn into `frame`, a
     /// picture kept for it by the caller (made client-sized as needed), then shown. What the
@@ -128,7 +137,7 @@ public:
 private:
     /// The scheme area that a repaint of the pixel rectangle must draw into, and how far a text
     /// may reach past its measure per character.
-    void repaintArea(const Rect& update, Rect& area, int64_t& charReach) const;
+    static void repaintArea(const Viewport& view, const Rect& update, Rect& area, int64_t& charReach);
 
     std::string m_fileName;
     std::shared_ptr<const blocks::StateMap> m_states;
