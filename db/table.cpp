@@ -213,15 +213,7 @@ void Table::createTable(Session& session, const std::string& alias, const std::s
 }
 
 Table::Identity Table::identityOf(const std::string& path) const {
-    struct stat st {};
-    Identity id;
-    if (::stat(path.c_str(), &st) != 0) return id;
-    id.dev = st.st_dev;
-    id.ino = st.st_ino;
-    id.size = static_cast<unsigned long long>(st.st_size);
-    id.mtimeSec = st.st_mtim.tv_sec;
-    id.mtimeNsec = st.st_mtim.tv_nsec;
-    return id;
+    return fileStamp(path);
 }
 
 void Table::loadImage() {

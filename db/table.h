@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "db/filestamp.h"
 #include "db/filter.h"
 #include "db/paradoxfile.h"
 
@@ -149,11 +150,7 @@ public:
     Session* session() const { return m_session; }
 
 private:
-    struct Identity {
-        unsigned long long dev = 0, ino = 0, size = 0;
-        long long mtimeSec = 0, mtimeNsec = 0;
-        bool operator==(const Identity&) const = default;
-    };
+    using Identity = FileStamp;
     class LockFile;
 
     void requireClosed(const char* what) const;

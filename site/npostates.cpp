@@ -1,7 +1,5 @@
 #include "site/npostates.h"
 
-#include <sys/stat.h>
-
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -107,18 +105,9 @@ void NpoStateSource::failed(const std::string& reason) const {
 }
 
 std::optional<NpoStateSource::Version> NpoStateSource::versionOf(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-    Version v;
-    v.path = path;
-    v.dev = st.st_dev;
-    v.ino = st.st_ino;
-    v.size = static_cast<unsigned long long>(st.st_size);
-    v.mtimeSec = st.st_mtim.tv_sec;
-    v.mtimeNsec = st.st_mtim.tv_nsec;
-    v.ctimeSec = st.st_ctim.tv_sec;
-    v.ctimeNsec = st.st_ctim.tv_nsec;
-    return v;
+    db::FileStamp stamp = db::fileStamp(path);
+    if (!stamp.exists) return std::nullopt;
+    return Version{path, stamp};
 }
 
 // Finds the file's path again only when the table was pointed elsewhere or the file went.
@@ -162,8 +151,9 @@ bool NpoStateSource::attempt(bool readFresh, std::string& reason) {
     // Timestamps move in steps of a few milliseconds: a file changed within the last step could
     // change again without its time changing. It is read once that step has passed, or, when the
     // caller cannot wait, read now and read again at the next look (provisional).
-    const auto age = std::chrono::system_clock::now().time_since_epoch() -
-                     (std::chrono::seconds(before->mtimeSec) + std::chrono::nanoseconds(before->mtimeNsec));
+    const auto age =
+        std::chrono::system_clock::now().time_since_epoch() -
+        (std::chrono::seconds(before->stamp.mtimeSec) + std::chrono::nanoseconds(before->stamp.mtimeNsec));
     const bool fresh = age >= std::chrono::nanoseconds(0) && age < kFreshStep;
     if (!readFresh && fresh) {
         reason.clear();

@@ -17,6 +17,7 @@
 
 #include "blocks/equipmentstate.h"
 #include "db/error.h"
+#include "db/filestamp.h"
 #include "db/paradoxfile.h"
 #include "site/tdm.h"
 
@@ -81,8 +82,7 @@ public:
 private:
     struct Version {
         std::string path;
-        unsigned long long dev = 0, ino = 0, size = 0;
-        long long mtimeSec = 0, mtimeNsec = 0, ctimeSec = 0, ctimeNsec = 0;
+        db::FileStamp stamp;
         bool operator==(const Version&) const = default;
     };
     static std::optional<Version> versionOf(const std::string& path);

@@ -1,7 +1,5 @@
 #include "site/statewatch.h"
 
-#include <sys/stat.h>
-
 #include <QFileInfo>
 #include <QTime>
 #include <exception>
@@ -32,24 +30,11 @@ StateWatch::StateWatch(Refresh refresh, Report report)
     QObject::connect(&m_watcher, &QFileSystemWatcher::directoryChanged, [this] { soon(false); });
 }
 
-StateWatch::Stamp StateWatch::stampOf(const std::string& path) {
-    struct stat st {};
-    Stamp s;
-    if (::stat(path.c_str(), &st) != 0) return s;
-    s.exists = true;
-    s.dev = st.st_dev;
-    s.ino = st.st_ino;
-    s.size = static_cast<unsigned long long>(st.st_size);
-    s.mtimeSec = st.st_mtim.tv_sec;
-    s.mtimeNsec = st.st_mtim.tv_nsec;
-    return s;
-}
-
 void StateWatch::watch(const std::string& path) {
     stop();
     if (path.empty()) return;
     m_path = path;
-    m_seen = stampOf(path);
+    m_seen = db::fileStamp(path);
     m_goodAt = QTime::currentTime().toString(u"HH:mm:ss");
     rewatch(false);
     m_poll.start();
@@ -88,7 +73,7 @@ void StateWatch::soon(bool force) {
 
 void StateWatch::check(bool force) {
     if (m_path.empty()) return;
-    const Stamp now = stampOf(m_path);
+    const Stamp now = db::fileStamp(m_path);
     rewatch(now.dev != m_seen.dev || now.ino != m_seen.ino);
     if (!force && now == m_seen && m_problem.isEmpty()) return;
     ++m_refreshes;

@@ -13,6 +13,8 @@
 #include <functional>
 #include <string>
 
+#include "db/filestamp.h"
+
 namespace db {
 class Table;
 }
@@ -65,13 +67,7 @@ public:
     static constexpr int kRetryMs = 30;
 
 private:
-    struct Stamp {
-        bool exists = false;
-        unsigned long long dev = 0, ino = 0, size = 0;
-        long long mtimeSec = 0, mtimeNsec = 0;
-        bool operator==(const Stamp&) const = default;
-    };
-    static Stamp stampOf(const std::string& path);
+    using Stamp = db::FileStamp;
     void soon(bool force);
     void rewatch(bool renew);
     void setProblem(const QString& text);
