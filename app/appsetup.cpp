@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <clocale>
 
 namespace app {
 
@@ -22,6 +23,18 @@ QTranslator* installQtTranslations(const QLocale& locale) {
         return translator;
     delete translator;
     return nullptr;
+}
+
+void useTexts(platform::TextMode mode) {
+    platform::useTexts(mode);
+    if (mode == platform::TextMode::Original) {
+        installQtTranslations();
+        return;
+    }
+    std::setlocale(LC_MESSAGES, "C");
+    installQtTranslations(mode == platform::TextMode::Ukrainian
+                              ? QLocale(QLocale::Ukrainian, QLocale::Ukraine)
+                              : QLocale(QLocale::English, QLocale::UnitedKingdom));
 }
 
 }  // namespace app

@@ -31,7 +31,11 @@ struct CliRun {
 CliRun runCli(const QStringList& args, const QString& workDir = {}, const QProcessEnvironment& env = {}) {
     QProcess p;
     if (!workDir.isEmpty()) p.setWorkingDirectory(workDir);
-    if (!env.isEmpty()) p.setProcessEnvironment(env);
+    // The tool's texts as written, whatever the locale, unless a test asks for a language.
+    QProcessEnvironment e = env.isEmpty() ? QProcessEnvironment::systemEnvironment() : env;
+    if (!e.contains(QStringLiteral("SKORNA_TEXTS")))
+        e.insert(QStringLiteral("SKORNA_TEXTS"), QStringLiteral("original"));
+    p.setProcessEnvironment(e);
     p.start(QStringLiteral(SKORNA_CLI_PATH), args);
     p.waitForFinished(60000);
     return {p.exitCode(), p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError()).trimmed()};
