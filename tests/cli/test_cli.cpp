@@ -574,15 +574,22 @@ TEST_F(Cli, MessagesSpeakTheLocalesLanguageAndJsonStaysAsItIs) {
         const char *original, *english, *ukrainian;  // standard error; {file} is the file named
     };
     const Case cases[] = {
-        {{"dump", missing}, "Файл схемы не найден: {file}", "Scheme file not found: {file}",
+        {{"dump", missing},
+         "Файл схемы не найден: {file}",
+         "Scheme file not found: {file}",
          "Файл схеми не знайдено: {file}"},
-        {{"table", table}, "Table {file}: the table file does not exist ({file})",
-         "Table {file}: the table file does not exist ({file})", "Таблиця {file}: файлу таблиці немає ({file})"},
-        {{"render", missing, "-o", "x.png", "--zoom", "0"}, "render: --zoom must be from 1 to 10000 (see skorna-cli render --help)",
+        {{"table", table},
+         "Table {file}: the table file does not exist ({file})",
+         "Table {file}: the table file does not exist ({file})",
+         "Таблиця {file}: файлу таблиці немає ({file})"},
+        {{"render", missing, "-o", "x.png", "--zoom", "0"},
+         "render: --zoom must be from 1 to 10000 (see skorna-cli render --help)",
          "render: --zoom must be from 1 to 10000 (see skorna-cli render --help)",
          "render: --zoom має бути від 1 до 10000 (див. skorna-cli render --help)"},
-        {{"dump", scheme, "--fragments", "nowhere.frg"}, "Файл фрагментов не найден nowhere.frg",
-         "Fragment file not found nowhere.frg", "Файл фрагментів не знайдено nowhere.frg"},
+        {{"dump", scheme, "--fragments", "nowhere.frg"},
+         "Файл фрагментов не найден nowhere.frg",
+         "Fragment file not found nowhere.frg",
+         "Файл фрагментів не знайдено nowhere.frg"},
     };
     struct Mode {
         const char *texts, *lang;
@@ -605,8 +612,9 @@ TEST_F(Cli, MessagesSpeakTheLocalesLanguageAndJsonStaysAsItIs) {
             const QString file = c.args[1];
             const CliRun r = runCli(c.args, {}, environment(m));
             EXPECT_NE(r.status, 0);
-            EXPECT_EQ(r.err.toStdString(),
-                      ("skorna-cli: " + QString::fromUtf8(c.*m.message).replace("{file}", file)).toStdString());
+            EXPECT_EQ(
+                r.err.toStdString(),
+                ("skorna-cli: " + QString::fromUtf8(c.*m.message).replace("{file}", file)).toStdString());
         }
     }
     // A fragment the library lacks: its message goes into the JSON as written, in every mode.
@@ -615,7 +623,8 @@ TEST_F(Cli, MessagesSpeakTheLocalesLanguageAndJsonStaysAsItIs) {
         const CliRun r = runCli({"dump", scheme, "--dir", QString::fromStdString(dir.path().string())}, {},
                                 environment(m));
         ASSERT_EQ(r.status, 0) << r.err.toStdString();
-        EXPECT_TRUE(r.out.contains("ВНИМАНИЕ! В библиотеке фрагментов нет фрагмента №99")) << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains("ВНИМАНИЕ! В библиотеке фрагментов нет фрагмента №99"))
+            << r.out.toStdString();
         if (first.isEmpty()) first = r.out;
         EXPECT_EQ(r.out, first);
     }
