@@ -25,16 +25,13 @@ QTranslator* installQtTranslations(const QLocale& locale) {
     return nullptr;
 }
 
-void useTexts(platform::TextMode mode) {
+QTranslator* useTexts(platform::TextMode mode) {
     platform::useTexts(mode);
-    if (mode == platform::TextMode::Original) {
-        installQtTranslations();
-        return;
-    }
+    if (mode == platform::TextMode::Original) return installQtTranslations();
     std::setlocale(LC_MESSAGES, "C");
-    installQtTranslations(mode == platform::TextMode::Ukrainian
-                              ? QLocale(QLocale::Ukrainian, QLocale::Ukraine)
-                              : QLocale(QLocale::English, QLocale::UnitedKingdom));
+    return installQtTranslations(mode == platform::TextMode::Ukrainian
+                                     ? QLocale(QLocale::Ukrainian, QLocale::Ukraine)
+                                     : QLocale(QLocale::English, QLocale::UnitedKingdom));
 }
 
 }  // namespace app

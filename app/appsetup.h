@@ -24,7 +24,7 @@ QTranslator* installQtTranslations(const QLocale& locale = QLocale::system());
 /// Chooses the language of the operator's texts (platform::useTexts) and Qt's own texts to match:
 /// Ukrainian for TextMode::Ukrainian, the system's language for the original texts. While texts
 /// are translated, the C library's messages (strerror) stay in the C locale, so that the catalogue
-/// knows them.
-void useTexts(platform::TextMode mode);
+/// knows them. Returns Qt's translator installed, as installQtTranslations does.
+QTranslator* useTexts(platform::TextMode mode);
 
 }  // namespace app
