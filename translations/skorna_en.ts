@@ -1199,5 +1199,81 @@
         <source>%1 з %2</source>
         <translation>%1 of %2</translation>
     </message>
+    <message>
+        <source>railway NDor=</source>
+        <translation>railway NDor=</translation>
+    </message>
+    <message>
+        <source> of option.ini is not in Pdor.DB</source>
+        <translation> of option.ini is not in Pdor.DB</translation>
+    </message>
+    <message>
+        <source>district NDist=</source>
+        <translation>district NDist=</translation>
+    </message>
+    <message>
+        <source> of option.ini is not in Pdist.DB</source>
+        <translation> of option.ini is not in Pdist.DB</translation>
+    </message>
+    <message>
+        <source>alias </source>
+        <translation>alias </translation>
+    </message>
+    <message>
+        <source> points outside the installation </source>
+        <translation> points outside the installation </translation>
+    </message>
+    <message>
+        <source> (set Path= in </source>
+        <translation> (set Path= in </translation>
+    </message>
+    <message>
+        <source>, relative paths are taken from its folder)</source>
+        <translation>, relative paths are taken from its folder)</translation>
+    </message>
+    <message>
+        <source>: scheme directory vesk</source>
+        <translation>: scheme directory vesk</translation>
+    </message>
+    <message>
+        <source>: equipment states NPO.DB missing in vesk</source>
+        <translation>: equipment states NPO.DB missing in vesk</translation>
+    </message>
+    <message>
+        <source>: sectioning scheme </source>
+        <translation>: sectioning scheme </translation>
+    </message>
+    <message>
+        <source>station </source>
+        <translation>station </translation>
+    </message>
+    <message>
+        <source> (circuit </source>
+        <translation> (circuit </translation>
+    </message>
+    <message>
+        <source>): line scheme sa</source>
+        <translation>): line scheme sa</translation>
+    </message>
+    <message>
+        <source>): scheme </source>
+        <translation>): scheme </translation>
+    </message>
+    <message>
+        <source> missing</source>
+        <translation> missing</translation>
+    </message>
+    <message>
+        <source>: device </source>
+        <translation>: device </translation>
+    </message>
+    <message>
+        <source> has no detail scheme </source>
+        <translation> has no detail scheme </translation>
+    </message>
+    <message>
+        <source>substation </source>
+        <translation>substation </translation>
+    </message>
 </context>
 </TS>

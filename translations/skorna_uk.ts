@@ -1199,5 +1199,81 @@
         <source>%1 з %2</source>
         <translation>%1 з %2</translation>
     </message>
+    <message>
+        <source>railway NDor=</source>
+        <translation>залізниці NDor=</translation>
+    </message>
+    <message>
+        <source> of option.ini is not in Pdor.DB</source>
+        <translation> з option.ini немає в Pdor.DB</translation>
+    </message>
+    <message>
+        <source>district NDist=</source>
+        <translation>дистанції NDist=</translation>
+    </message>
+    <message>
+        <source> of option.ini is not in Pdist.DB</source>
+        <translation> з option.ini немає в Pdist.DB</translation>
+    </message>
+    <message>
+        <source>alias </source>
+        <translation>псевдонім </translation>
+    </message>
+    <message>
+        <source> points outside the installation </source>
+        <translation> вказує за межі встановлення </translation>
+    </message>
+    <message>
+        <source> (set Path= in </source>
+        <translation> (задайте Path= у </translation>
+    </message>
+    <message>
+        <source>, relative paths are taken from its folder)</source>
+        <translation>, відносні шляхи беруться від його папки)</translation>
+    </message>
+    <message>
+        <source>: scheme directory vesk</source>
+        <translation>: папка схем vesk</translation>
+    </message>
+    <message>
+        <source>: equipment states NPO.DB missing in vesk</source>
+        <translation>: немає станів обладнання NPO.DB у vesk</translation>
+    </message>
+    <message>
+        <source>: sectioning scheme </source>
+        <translation>: схема секціювання </translation>
+    </message>
+    <message>
+        <source>station </source>
+        <translation>станція </translation>
+    </message>
+    <message>
+        <source> (circuit </source>
+        <translation> (коло </translation>
+    </message>
+    <message>
+        <source>): line scheme sa</source>
+        <translation>): схема перегонів sa</translation>
+    </message>
+    <message>
+        <source>): scheme </source>
+        <translation>): схема </translation>
+    </message>
+    <message>
+        <source> missing</source>
+        <translation> — немає</translation>
+    </message>
+    <message>
+        <source>: device </source>
+        <translation>: пристрій </translation>
+    </message>
+    <message>
+        <source> has no detail scheme </source>
+        <translation> не має детальної схеми </translation>
+    </message>
+    <message>
+        <source>substation </source>
+        <translation>підстанція </translation>
+    </message>
 </context>
 </TS>
