@@ -348,6 +348,14 @@ const char* const kSources[] = {
     QT_TRANSLATE_NOOP("skorna", ": device "),
     QT_TRANSLATE_NOOP("skorna", " has no detail scheme "),
     QT_TRANSLATE_NOOP("skorna", "substation "),
+    QT_TRANSLATE_NOOP("skorna", " (it belongs to another user; remove it)"),
+    QT_TRANSLATE_NOOP("skorna", ": the lock file "),
+    QT_TRANSLATE_NOOP("skorna", " is not a regular file; remove it"),
+    QT_TRANSLATE_NOOP("skorna", ": another user or window keeps the table locked for writing"),
+    QT_TRANSLATE_NOOP("skorna", ": the folder "),
+    QT_TRANSLATE_NOOP("skorna",
+                      " may not be written by this user (a read-only installation); nothing was changed"),
+    QT_TRANSLATE_NOOP("skorna", ": the table is in exclusive use or being written by another user or window"),
 };
 
 }  // namespace

@@ -3,10 +3,9 @@
 #include <QTranslator>
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <string_view>
 #include <utility>
 #include <vector>
 

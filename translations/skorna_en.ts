@@ -1275,5 +1275,33 @@
         <source>substation </source>
         <translation>substation </translation>
     </message>
+    <message>
+        <source> (it belongs to another user; remove it)</source>
+        <translation> (it belongs to another user; remove it)</translation>
+    </message>
+    <message>
+        <source>: the lock file </source>
+        <translation>: the lock file </translation>
+    </message>
+    <message>
+        <source> is not a regular file; remove it</source>
+        <translation> is not a regular file; remove it</translation>
+    </message>
+    <message>
+        <source>: another user or window keeps the table locked for writing</source>
+        <translation>: another user or window keeps the table locked for writing</translation>
+    </message>
+    <message>
+        <source>: the folder </source>
+        <translation>: the folder </translation>
+    </message>
+    <message>
+        <source> may not be written by this user (a read-only installation); nothing was changed</source>
+        <translation> may not be written by this user (a read-only installation); nothing was changed</translation>
+    </message>
+    <message>
+        <source>: the table is in exclusive use or being written by another user or window</source>
+        <translation>: the table is in exclusive use or being written by another user or window</translation>
+    </message>
 </context>
 </TS>

@@ -1275,5 +1275,33 @@
         <source>substation </source>
         <translation>підстанція </translation>
     </message>
+    <message>
+        <source> (it belongs to another user; remove it)</source>
+        <translation> (він належить іншому користувачу; видаліть його)</translation>
+    </message>
+    <message>
+        <source>: the lock file </source>
+        <translation>: файл блокування </translation>
+    </message>
+    <message>
+        <source> is not a regular file; remove it</source>
+        <translation> не є звичайним файлом; видаліть його</translation>
+    </message>
+    <message>
+        <source>: another user or window keeps the table locked for writing</source>
+        <translation>: інший користувач або вікно тримає таблицю заблокованою для запису</translation>
+    </message>
+    <message>
+        <source>: the folder </source>
+        <translation>: у папку </translation>
+    </message>
+    <message>
+        <source> may not be written by this user (a read-only installation); nothing was changed</source>
+        <translation> цьому користувачу писати не можна (встановлення лише для читання); нічого не змінено</translation>
+    </message>
+    <message>
+        <source>: the table is in exclusive use or being written by another user or window</source>
+        <translation>: таблицю монопольно використовує або записує інший користувач чи вікно</translation>
+    </message>
 </context>
 </TS>
