@@ -356,6 +356,7 @@ const char* const kSources[] = {
     QT_TRANSLATE_NOOP("skorna",
                       " may not be written by this user (a read-only installation); nothing was changed"),
     QT_TRANSLATE_NOOP("skorna", ": the table is in exclusive use or being written by another user or window"),
+    QT_TRANSLATE_NOOP("skorna", "the circuit's directory is not known"),
 };
 
 }  // namespace

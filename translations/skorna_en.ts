@@ -1303,5 +1303,9 @@
         <source>: the table is in exclusive use or being written by another user or window</source>
         <translation>: the table is in exclusive use or being written by another user or window</translation>
     </message>
+    <message>
+        <source>the circuit&apos;s directory is not known</source>
+        <translation>the circuit&apos;s directory is not known</translation>
+    </message>
 </context>
 </TS>

@@ -1303,5 +1303,9 @@
         <source>: the table is in exclusive use or being written by another user or window</source>
         <translation>: таблицю монопольно використовує або записує інший користувач чи вікно</translation>
     </message>
+    <message>
+        <source>the circuit&apos;s directory is not known</source>
+        <translation>папка кола невідома</translation>
+    </message>
 </context>
 </TS>
