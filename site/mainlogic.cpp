@@ -99,7 +99,10 @@ MainLogic::MainLogic(db::Session& session, const std::string& settingsFile, plat
     session.addPassword(kTablePassword);
     // A rebuild killed while writing leaves its unfinished file beside the lists; the lists
     // themselves are whole (the old or the new ones).
-    if (const std::string dir = session.aliasPath("skorna"); !dir.empty()) db::removeStaleReplacements(dir);
+    if (const std::string dir = session.aliasPath("skorna"); !dir.empty()) {
+        db::Table::completePendingCommit(dir);
+        db::removeStaleReplacements(dir);
+    }
     ownRailway.open();
     ownDistrict.open();
     workCircuit.open();
@@ -370,10 +373,8 @@ bool MainLogic::RebuildSubstationList(TDM& dm) {
             circuitSwitchgears.close();
             circuitPoints.close();
         }
-        // Each list is replaced whole; the switchgears first, so that a substation list is never
-        // newer than the switchgears it leads to.
-        workSwitchgear.commitReplace();
-        workSubstation.commitReplace();
+        // Both lists are replaced whole and together: never new substations beside old switchgears.
+        db::Table::commitReplaceTogether(workSwitchgear, workSubstation);
         written = true;
     } catch (const db::DbError&) {
         workSubstation.cancelReplace();
