@@ -13,7 +13,9 @@ public:
     /// user; nothing was changed. Callers tell the operator so instead of a general failure.
     /// DiskFull, ReadOnlyFileSystem, NoPermission: a file could not be written for that reason;
     /// file() then names it, and it was left as it was.
-    enum class Cause { Other, ReadOnly, DiskFull, ReadOnlyFileSystem, NoPermission };
+    /// OutsideInstallation: the table lies outside the installation being worked on, and writes
+    /// there were not allowed (db::setWriteBoundary); nothing was changed.
+    enum class Cause { Other, ReadOnly, DiskFull, ReadOnlyFileSystem, NoPermission, OutsideInstallation };
 
     explicit DbError(const std::string& what, Cause cause = Cause::Other, std::string file = {})
         : std::runtime_error(what), m_cause(cause), m_file(std::move(file)) {}

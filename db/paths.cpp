@@ -119,6 +119,32 @@ ReplaceResult replaceFile(const std::string& pathIn, const std::string& data, co
     return ReplaceResult::Written;
 }
 
+namespace {
+std::string g_boundary;
+bool g_allowOutside = false;
+}  // namespace
+
+void setWriteBoundary(const std::string& folder, bool allowOutside) {
+    g_boundary = folder;
+    g_allowOutside = allowOutside;
+}
+
+std::string writeBoundary() {
+    return g_boundary;
+}
+
+bool isInside(const std::string& path, const std::string& folder) {
+    std::error_code ec;
+    const fs::path base = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+    const fs::path target = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    const fs::path rel = target.lexically_relative(base);
+    return !rel.empty() && *rel.begin() != "..";
+}
+
+bool outsideWriteBoundary(const std::string& path) {
+    return !g_boundary.empty() && !g_allowOutside && !isInside(path, g_boundary);
+}
+
 std::string tablePath(const std::string& directory, const std::string& tableName) {
     fs::path name(tableName);
     if (!name.has_extension()) name += ".DB";

@@ -38,9 +38,21 @@ std::vector<std::string> splitFields(const std::string& list) {
     return out;
 }
 
+constexpr const char* kCommitNote = ".skorna-commit";
+void (*g_commitStepHook)(int) = nullptr;
+bool g_completePending = true;
+
 std::string folderOf(const std::string& path) {
     const std::string dir = std::filesystem::path(path).parent_path().string();
     return dir.empty() ? std::string(".") : dir;
+}
+
+// Tables outside the installation being worked on are written only when that was allowed.
+void checkBoundary(const std::string& path, const std::string& label) {
+    if (outsideWriteBoundary(path))
+        throw DbError("Table " + label + ": " + path + " lies outside the installation " + writeBoundary() +
+                          "; it is not written unless that is allowed (skorna-cli: --allow-outside)",
+                      DbError::Cause::OutsideInstallation, path);
 }
 
 }  // namespace
@@ -214,6 +226,7 @@ void Table::createTable(Session& session, const std::string& alias, const std::s
     TableImage image = makeImage(fields, probe.label(), primaryKeyFields);
     image.codePage = codePage;
     const std::string path = probe.filePath();
+    checkBoundary(path, probe.label());
     LockFile lock(path, probe.label());
     lock.acquire(kWritePatience, kBusyWriting);
     writeTable(path, probe.label(), image);
@@ -252,13 +265,14 @@ void Table::open() {
     // A writer killed between the renames of a joint commit: carry them out before reading, so
     // that this table is never taken from a half-replaced pair.
     if (const std::string dir = folderOf(m_path);
-        !pendingCommitNote(dir).empty() && !completePendingCommit(dir))
+        !pendingCommitNote(dir).empty() && (!g_completePending || !completePendingCommit(dir)))
         throw DbError("Table " + label() + ": an interrupted commit in " + dir +
                       " waits to be completed by a user who may write there (" + pendingCommitNote(dir) +
                       ")");
     if (!std::filesystem::exists(m_path, ec)) throw DbError("Table " + label() + ": the table file does not exist (" + m_path + ")");
     std::unique_ptr<LockFile> lock;
     if (m_exclusive) {
+        checkBoundary(m_path, label());
         lock = std::make_unique<LockFile>(m_path, label());
         lock->acquire(kExclusivePatience, kBusyExclusive);
     }
@@ -288,6 +302,7 @@ void Table::close() {
 void Table::emptyTable() {
     requireClosed("empty the table");
     const std::string path = filePath();
+    checkBoundary(path, label());
     LockFile lock(path, label());
     lock.acquire(kExclusivePatience, kBusyExclusive);
     TableImage image = readTable(path, label(), m_session->passwords());
@@ -615,6 +630,7 @@ void Table::checkKeys(TableImage& image) const {
 }
 
 std::unique_ptr<Table::LockFile> Table::lockForWrite() {
+    checkBoundary(m_path, label());
     if (m_lock && m_lock->held()) return nullptr;  // in exclusive use: held already
     auto lock = std::make_unique<LockFile>(m_path, label());
     lock->acquire(kWritePatience, kBusyWriting);
@@ -792,9 +808,6 @@ void Table::commitReplace() {
 
 namespace {
 
-constexpr const char* kCommitNote = ".skorna-commit";
-void (*g_commitStepHook)(int) = nullptr;
-
 void commitStep(int step) {
     if (g_commitStepHook) g_commitStepHook(step);
 }
@@ -831,6 +844,10 @@ std::vector<std::pair<std::string, std::string>> readCommitNote(const std::strin
 
 void Table::setCommitStepHook(void (*hook)(int)) {
     g_commitStepHook = hook;
+}
+
+void Table::setCompletesPendingCommits(bool complete) {
+    g_completePending = complete;
 }
 
 std::string Table::pendingCommitNote(const std::string& dir) {

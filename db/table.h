@@ -151,6 +151,9 @@ public:
     /// with the note left in place, when they cannot be done now (a read-only folder, a writer
     /// still at work); true when there is no such note any more.
     static bool completePendingCommit(const std::string& dir);
+    /// Whether opening a table carries out a commit note found beside it (the default); a checker
+    /// that must change nothing turns it off and then cannot open tables beside a note.
+    static void setCompletesPendingCommits(bool complete);
     /// The commit note of `dir` ("" when there is none).
     static std::string pendingCommitNote(const std::string& dir);
     /// For tests: called at each step of commitReplaceTogether (1: both written, 2: note written,
