@@ -114,7 +114,8 @@ public:
         // another program keeps rewriting is tried again a few times; one that stays unreadable
         // leaves every state undetermined, with a warning: the scheme itself loads all the same.
         std::string why;
-        for (int attempt = 0; attempt < kStateAttempts; ++attempt) {
+        const auto deadline = std::chrono::steady_clock::now() + kStateBudget;
+        for (;;) {
             try {
                 m_source->prepare();
                 blocks::setEquipmentStates(m_source.get());
@@ -122,7 +123,8 @@ public:
             } catch (const site::StateReadError& e) {
                 why = e.what();
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (std::chrono::steady_clock::now() >= deadline) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         m_source.reset();
         warning = "NPO.DB " + path + ": " + why + "; every state is shown undetermined";
@@ -137,7 +139,7 @@ public:
 
     /// Why the states could not be read (empty when they were).
     std::string warning;
-    static constexpr int kStateAttempts = 5;
+    static constexpr auto kStateBudget = std::chrono::milliseconds(1500);
 
 private:
     std::unique_ptr<db::Session> m_session;

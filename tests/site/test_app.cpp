@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "db/paths.h"
 #include "db/session.h"
 #include "db/table.h"
+#include "platform/safefile.h"
 #include "site/mainlogic.h"
 #include "site/messages.h"
 #include "site/npostates.h"
@@ -832,4 +834,30 @@ TEST(Rebuild, TablesOutsideTheInstallationAreWrittenOnlyWhenAllowed) {
     db::setWriteBoundary(inst.dir / "veskK1", true);
     EXPECT_TRUE(main.RebuildStationList(dm));
     db::setWriteBoundary({}, false);
+}
+
+// A rebuild that cannot write its list says why in the operator's language, naming the file:
+// a full disk, a read-only file system, a missing permission. The list stays as it was.
+TEST(Rebuild, AWriteFailureIsNamedWithItsFile) {
+    const std::pair<int, platform::WriteCause> cases[] = {{ENOSPC, platform::WriteCause::DiskFull},
+                                                          {EROFS, platform::WriteCause::ReadOnlyFileSystem},
+                                                          {EACCES, platform::WriteCause::NoPermission}};
+    for (const auto& [err, cause] : cases) {
+        SCOPED_TRACE(err);
+        Installation inst;
+        platform::CollectingNoticeSink sink;
+        site::MainLogic main(*inst.session, site::settingsPath(inst.programDir), sink);
+        site::TDM dm(*inst.session, nullptr);
+        RecordingView view;
+        main.FirstActivation(dm, view);
+        const auto before = inst.rows("PstAllDist.DB", {"N", "KodKr", "NameSt"});
+        sink.entries.clear();
+        platform::setInjectedWriteFailure(err);
+        const bool written = main.RebuildStationList(dm);
+        platform::setInjectedWriteFailure(0);
+        EXPECT_FALSE(written);
+        ASSERT_FALSE(sink.entries.empty());
+        EXPECT_EQ(sink.texts().back(), site::messages::writeFailure(cause, inst.data + "/PstAllDist.DB"));
+        EXPECT_EQ(inst.rows("PstAllDist.DB", {"N", "KodKr", "NameSt"}), before);
+    }
 }
