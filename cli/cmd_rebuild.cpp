@@ -11,6 +11,7 @@
 #include "db/session.h"
 #include "platform/notice.h"
 #include "platform/paths.h"
+#include "platform/texts.h"
 #include "site/mainlogic.h"
 #include "site/settings.h"
 #include "site/startup.h"
@@ -26,7 +27,7 @@ public:
     explicit StderrSink(bool terminal) : m_terminal(terminal) {}
     void show(platform::NoticeKind, const std::string& text) override {
         clearProgress();
-        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fprintf(stderr, "%s\n", platform::tx(text).c_str());
         ++count;
     }
     bool confirm(const std::string& text) override {
