@@ -89,19 +89,21 @@ TFrmAdapt::TFrmAdapt(Program& program, QWidget* parent)
     connect(SpeedButton1, &QPushButton::clicked, this, &QDialog::reject);
 
     site::AdaptTables& dm = *m_tables;
-    RailwayGrid =
-        editGrid(dm.TblPDor,
-                 {{"KodDor", platform::ui("Код залізн."), Qt::AlignCenter | Qt::Alignment(Qt::TextWordWrap)},
-                  {"NameDor", platform::ui("Найменування залізниці")}},
+    RailwayGrid = editGrid(
+        dm.TblPDor,
+        {{"KodDor", platform::ui("Код залізн."), Qt::AlignCenter | Qt::Alignment(Qt::TextWordWrap)},
+         {"NameDor", platform::ui("Найменування залізниці"), Qt::AlignLeft | Qt::AlignVCenter, true}},
+        this);
+    DistrictGrid =
+        editGrid(dm.TblPDist,
+                 {{"NPP", platform::ui("№ з.п.")},
+                  {"NameDist", platform::ui("Наймену- вання"), Qt::AlignLeft | Qt::AlignVCenter, true},
+                  {"NameDistPoln", platform::ui("Повне найменування")}},
                  this);
-    DistrictGrid = editGrid(dm.TblPDist,
-                            {{"NPP", platform::ui("№ з.п.")},
-                             {"NameDist", platform::ui("Наймену- вання")},
-                             {"NameDistPoln", platform::ui("Повне найменування")}},
-                            this);
-    AdaptCircuitGrid =
-        editGrid(dm.TblPKr,
-                 {{"KodKr", platform::ui("Код кола")}, {"NameKr", platform::ui("Найменування кола")}}, this);
+    AdaptCircuitGrid = editGrid(dm.TblPKr,
+                                {{"KodKr", platform::ui("Код кола"), Qt::AlignLeft | Qt::AlignVCenter, true},
+                                 {"NameKr", platform::ui("Найменування кола")}},
+                                this);
     RailwayGrid->setColumnWidth(0, 70);
     DistrictGrid->setColumnWidth(0, 60);
     DistrictGrid->setColumnWidth(1, 140);
@@ -111,15 +113,12 @@ TFrmAdapt::TFrmAdapt(Program& program, QWidget* parent)
         g->model().OnEdited = [this] { refreshGrids(); };
     }
 
-    QWidget* railwayBar = recordBar(RailwayGrid, [&dm] {
-        dm.TblPDor.append();
-        dm.TblPDor.post();
-    });
+    // "+" opens a new row in insert mode; it is written when it is left or Enter is pressed.
+    QWidget* railwayBar = recordBar(RailwayGrid, [&dm] { dm.TblPDor.append(); });
     QWidget* districtBar = recordBar(DistrictGrid, [&dm] {
         const int64_t railway = dm.TblPDor.asInteger("N");
         dm.TblPDist.append();
         dm.TblPDist.setInteger("Doroga", railway);
-        dm.TblPDist.post();
     });
     QWidget* circuitBar = recordBar(AdaptCircuitGrid, [&dm] {
         const int64_t railway = dm.TblPDist.asInteger("Doroga");
@@ -127,7 +126,6 @@ TFrmAdapt::TFrmAdapt(Program& program, QWidget* parent)
         dm.TblPKr.append();
         dm.TblPKr.setInteger("Doroga", railway);
         dm.TblPKr.setInteger("NDist", district);
-        dm.TblPKr.post();
     });
 
     LblDor = boldLabel({}, this);
@@ -186,16 +184,14 @@ QWidget* TFrmAdapt::recordBar(TableGrid* grid, const std::function<void()>& inse
         b->setFocusPolicy(Qt::NoFocus);
         box->addWidget(b);
     }
-    connect(add, &QToolButton::clicked, this, [this, insert] {
-        try {
-            insert();
-        } catch (const db::DbError& e) {
-            platform::ShowError(e.what());
-        }
-        refreshGrids();
-    });
+    connect(add, &QToolButton::clicked, this, [grid, insert] { grid->insertRow(insert); });
     connect(remove, &QToolButton::clicked, this, [this, grid] {
         db::Table& t = grid->table();
+        if (grid->model().editRow() >= 0) {
+            grid->model().cancel();  // deleting a row not yet written is dropping it
+            refreshGrids();
+            return;
+        }
         try {
             if (t.active() && !t.isEmpty() && m_program.notices.confirm(site::messages::kConfirmDelete))
                 t.remove();
@@ -207,7 +203,16 @@ QWidget* TFrmAdapt::recordBar(TableGrid* grid, const std::function<void()>& inse
     return bar;
 }
 
+void TFrmAdapt::done(int result) {
+    // Closing the window leaves the row in edit: it is written, or the window stays open.
+    for (TableGrid* g : {RailwayGrid, DistrictGrid, AdaptCircuitGrid})
+        if (!g->model().post()) return;
+    QDialog::done(result);
+}
+
 TFrmAdapt::~TFrmAdapt() {
+    // Nothing half-typed is ever written.
+    for (TableGrid* g : {RailwayGrid, DistrictGrid, AdaptCircuitGrid}) g->model().cancel();
     // The grids go first: they read the tables while they are taken down.
     for (TableGrid* g : {RailwayGrid, DistrictGrid, AdaptCircuitGrid}) delete g;
 }

@@ -27,6 +27,7 @@ public:
     ~TFrmAdapt() override;
 
     void BitBtn1Click();
+    void done(int result) override;
     void refreshGrids(const TableGrid* except = nullptr);
     /// The tables the grids browse and edit: the window's own, opened when it is shown.
     site::AdaptTables& tables() { return *m_tables; }

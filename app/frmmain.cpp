@@ -379,13 +379,19 @@ void TFrmMain::SwitchgearGridCellClick() {
 
 void TFrmMain::SBZjRabClick() {
     if (!m_dm || !m_program.notices.confirm(site::messages::kConfirmStationRebuild)) return;
-    guarded([&] { Logic->RebuildStationList(*m_dm); });
+    guarded([&] {
+        if (Logic->RebuildStationList(*m_dm))
+            m_program.notices.show(platform::NoticeKind::Information, Logic->resultText);
+    });
     refreshGrids();
 }
 
 void TFrmMain::SpeedButton2Click() {
     if (!m_dm || !m_program.notices.confirm(site::messages::kConfirmSubstationRebuild)) return;
-    guarded([&] { Logic->RebuildSubstationList(*m_dm); });
+    guarded([&] {
+        if (Logic->RebuildSubstationList(*m_dm))
+            m_program.notices.show(platform::NoticeKind::Information, Logic->resultText);
+    });
     refreshGrids();
 }
 

@@ -28,6 +28,7 @@
 #include "platform/codec.h"
 #include "platform/notice.h"
 #include "platform/paths.h"
+#include "platform/safefile.h"
 #include "platform/texts.h"
 #include "scheme/shemfile.h"
 #include "site/messages.h"
@@ -457,13 +458,16 @@ bool TFrmShemaBase::exportTo(const QString& path, bool whole) {
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool ok = false;
+    std::string why = path.toStdString();
     try {
         ok = view::writePicture(*SP, v, path.toStdString());
+    } catch (const platform::WriteError& e) {
+        why = site::messages::writeFailure(e.cause(), e.path());
     } catch (const std::exception&) {
         ok = false;
     }
     QApplication::restoreOverrideCursor();
-    if (!ok) platform::ShowError(site::messages::kExportFailed + std::string("\n") + path.toStdString());
+    if (!ok) platform::ShowError(site::messages::kExportFailed + std::string("\n") + why);
     return ok;
 }
 

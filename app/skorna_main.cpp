@@ -13,6 +13,7 @@
 #include "app/program.h"
 #include "app/viewerargs.h"
 #include "blocks/kinds.h"
+#include "db/paths.h"
 #include "db/session.h"
 #include "platform/texts.h"
 #include "site/messages.h"
@@ -107,11 +108,15 @@ int main(int argc, char** argv) {
             const db::Session probe(sessionConfig);
             if (const std::string problem = site::tablesProblemText(probe); !problem.empty())
                 return stop(problem, 1);
+            // Tables outside the installation are changed only when the operator says so, once
+            // for the run.
             const std::string outside = site::aliasesOutsideText(probe, site::ProgramDir());
+            bool allowOutside = false;
             if (!outside.empty()) {
                 std::fprintf(stderr, "skorna: %s\n", platform::tx(outside).c_str());
-                platform::ShowNotice(outside);
+                allowOutside = platform::notices().confirm(outside + site::messages::kOutsideQuestion);
             }
+            db::setWriteBoundary(site::ProgramDir(), allowOutside);
         }
         app::Program program(sessionConfig, versionText);
         QObject::connect(program.FrmMain.get(), &app::TFrmMain::closed, &application, &QApplication::quit);

@@ -17,6 +17,8 @@ struct GridColumn {
     std::string field;
     QString title;
     Qt::Alignment titleAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    /// A record is posted only with this field filled.
+    bool required = false;
 };
 
 class TableModel : public QAbstractTableModel {
@@ -34,9 +36,23 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    /// Writes the cell into its record (edit, set, post); a refusal of the table engine is shown
-    /// with its own text and the record stays as it was.
+    /// Puts the cell into the record being edited (starting the edit when none is), as database
+    /// grids do: nothing is written until post(). A value the table refuses is shown with the
+    /// engine's own text and the cell stays as it was.
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+    /// The row being edited or inserted (the inserted one after the last), -1 when none.
+    int editRow() const;
+    /// Starts a new row after the last: `start` puts the table into insert mode (append and the
+    /// fields a new record takes from its masters). A row being edited is posted first; false when
+    /// that or `start` fails.
+    bool beginInsert(const std::function<void()>& start);
+    /// Writes the row being edited or inserted, when every required field is filled; otherwise,
+    /// or when the engine refuses it, says why and keeps the row in edit. True when nothing is
+    /// left in edit.
+    bool post();
+    /// Drops the insert or the changes of the row being edited.
+    void cancel();
 
     /// Called after an edit reached the table.
     std::function<void()> OnEdited;
@@ -59,6 +75,12 @@ public:
     void refresh();
     /// Text of the selected row's cell in the first column ("" when none).
     QString currentText() const;
+    /// "+" of the record bar: a new row in insert mode, its first cell open for typing.
+    void insertRow(const std::function<void()>& start);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 signals:
     /// The operator selected another row and the table moved to it.

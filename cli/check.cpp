@@ -58,9 +58,17 @@ public:
             problem("alias " + a + " points outside the installation " + m_dir + " (set Path= in " +
                     sessionFile + ", relative paths are taken from its folder)");
 
+        // Checking changes nothing: an interrupted joint commit is reported, not carried out.
+        db::Table::setCompletesPendingCommits(false);
+        if (const std::string note = db::Table::pendingCommitNote(session.aliasPath("skorna")); !note.empty())
+            return problem(
+                "the substation and switchgear lists are half replaced: a rebuild stopped between "
+                "their renames (" +
+                note + "); the viewer's next start or skorna-cli rebuild completes it");
         for (const char* name : {"Pdor.DB", "Pdist.DB", "PKr.DB", "PstAllDist.DB", "PodsAllDist.DB", "RUAllDist.DB"})
             openTable(session, "skorna", name);
         if (!problems.empty()) return;
+        checkListPair(session);
 
         db::Table railways(session, "skorna", "Pdor.DB");
         railways.open();
@@ -99,6 +107,28 @@ private:
         const bool found = fs::exists(resolved, ec);
         if (ec && m_unreachable.insert(resolved).second) problem(resolved + ": " + ec.message());
         return found && !ec;
+    }
+
+    // Every substation row has its switchgear rows (a rebuild gives each at least one) and every
+    // switchgear row its substation: lists of two different rebuilds do not match.
+    void checkListPair(db::Session& session) {
+        const auto keys = [&session](const char* name) {
+            std::set<std::pair<std::string, int64_t>> out;
+            db::Table t(session, "skorna", name);
+            t.open();
+            for (t.first(); !t.eof(); t.next()) out.emplace(t.asString("KodKr"), t.asInteger("NKp"));
+            return out;
+        };
+        try {
+            const auto substations = keys("PodsAllDist.DB");
+            const auto switchgears = keys("RUAllDist.DB");
+            if (substations != switchgears)
+                problem(
+                    "PodsAllDist.DB and RUAllDist.DB do not belong to one rebuild (substations and "
+                    "switchgears name different control points); rebuild the substation list");
+        } catch (const std::exception& e) {
+            problem(std::string("the substation and switchgear lists cannot be compared: ") + e.what());
+        }
     }
 
     bool openTable(db::Session& session, const std::string& alias, const std::string& name) {

@@ -7,12 +7,14 @@
 #include <filesystem>
 
 #include "cli/args.h"
+#include "db/paths.h"
 #include "db/session.h"
 #include "platform/notice.h"
 #include "platform/paths.h"
 #include "platform/texts.h"
 #include "site/mainlogic.h"
 #include "site/settings.h"
+#include "site/startup.h"
 #include "site/tdm.h"
 
 namespace cli {
@@ -39,9 +41,7 @@ public:
     }
     void progress(int done, int total) {
         if (!m_terminal) return;
-        std::fprintf(
-            stderr, "\r%s",
-            platform::tx("circuits " + std::to_string(done) + " of " + std::to_string(total)).c_str());
+        std::fprintf(stderr, "\r%d %%", total > 0 ? done * 100 / total : 100);
         std::fflush(stderr);
         m_progressShown = true;
     }
@@ -59,7 +59,7 @@ private:
 
 }  // namespace
 
-void rebuildLists(const std::string& dir, RebuildList which) {
+std::string rebuildLists(const std::string& dir, RebuildList which, bool allowOutside) {
     StderrSink sink(::isatty(STDERR_FILENO) == 1);
     platform::NoticeSinkScope scope(sink);
     const bool stations = which == RebuildList::Stations;
@@ -72,24 +72,35 @@ void rebuildLists(const std::string& dir, RebuildList which) {
     if (!std::filesystem::is_regular_file(sessionFile, ec))
         throw Failure("session configuration missing: " + sessionFile + "; " + list + " was not changed");
     bool written = false;
-    int rows = 0;
+    std::string result;
     try {
         site::ProgramDir() = programDir;
         db::Session session(sessionFile);
+        // A copied installation whose session.ini still names the original's folders would
+        // rewrite the original's lists.
+        if (const auto outside = site::aliasesOutside(session, programDir); !outside.empty() && !allowOutside)
+            throw Failure("the alias " + outside.front() + " in " + sessionFile +
+                          " lies outside the installation " + programDir +
+                          "; give --allow-outside to write there");
+        db::setWriteBoundary(programDir, allowOutside);
         site::MainLogic logic(session, platform::resolvePath(site::settingsPath(programDir)), sink);
         logic.progress = [&sink](int done, int total) { sink.progress(done, total); };
         site::TDM dm(session, nullptr);
         logic.SelectDistrict(dm);
         written = stations ? logic.RebuildStationList(dm) : logic.RebuildSubstationList(dm);
-        rows = stations ? logic.stationCounter : logic.substationCounter;
+        result = stations ? "the station list was written: " + std::to_string(logic.stationCounter) +
+                                " rows (PstAllDist.DB)"
+                          : "the substation list was written: " + std::to_string(logic.substationCounter) +
+                                " rows (PodsAllDist.DB); the switchgear list: " +
+                                std::to_string(logic.switchgearCounter) + " rows (RUAllDist.DB)";
     } catch (const std::exception& e) {
         sink.clearProgress();
         throw Failure(std::string(e.what()) + "; " + list + " was not changed");
     }
     sink.clearProgress();
     if (!written) throw Failure(list + " was not changed");
-    if (sink.count > 0)
-        throw Failure(list + " was written (" + std::to_string(rows) + " rows), with the problems above");
+    if (sink.count > 0) throw Failure(result + ", with the problems above");
+    return result;
 }
 
 }  // namespace cli

@@ -14,6 +14,7 @@
 #include "db/paradoxfile.h"
 #include "db/session.h"
 #include "platform/codec.h"
+#include "platform/safefile.h"
 #include "scheme/curves.h"
 #include "scheme/shemfile.h"
 #include "site/mainlogic.h"
@@ -150,8 +151,8 @@ void writeLibrary(const std::string& path) {
     std::vector<std::pair<int, const blocks::TFragment*>> numbered;
     for (const auto& [n, f] : lib) numbered.emplace_back(n, f.get());
     const auto bytes = blocks::fragmentLibraryBytes(numbered);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    platform::writeFileWhole(path,
+                             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 // ----- schemes ----------------------------------------------------------------------------------
@@ -241,9 +242,8 @@ public:
         const auto bytes =
             scheme::schemeFileBytes(scheme::TShemHeader::standard(),
                                     {"Skorna demo", "C:\\SKORNA\\FRAG.FRG", "", "", ""}, list, parts);
-        std::ofstream f(path, std::ios::binary);
-        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!f) throw std::runtime_error("Cannot write " + path);
+        platform::writeFileWhole(path,
+                                 std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
 
 private:
@@ -424,8 +424,13 @@ void detailScheme(const std::string& title, const std::string& path) {
 
 void writeDemoInstallation(const std::string& dirIn, bool force) {
     const fs::path dir = fs::absolute(dirIn);
-    if (fs::exists(dir / "option.ini") && !force)
-        throw std::runtime_error("Directory " + dir.string() + " already holds an installation; use --force to overwrite it");
+    // Nothing that is there already is overwritten unless asked to: an installation, or any other file.
+    std::error_code ec;
+    if (!force && fs::is_directory(dir, ec) && !fs::is_empty(dir, ec))
+        throw std::runtime_error(
+            "Directory " + dir.string() +
+            (fs::exists(dir / "option.ini", ec) ? " already holds an installation" : " is not empty") +
+            "; use --force to overwrite it");
     fs::create_directories(dir / "data");
     const std::string data = (dir / "data").string();
     const std::string programDir = dir.string() + "/";
@@ -550,11 +555,11 @@ void writeDemoInstallation(const std::string& dirIn, bool force) {
     }
     // The other district's circuit has no directory here: it is simply not found.
 
-    std::ofstream(dir / "option.ini") << "[main]\r\nNDor=1\r\nNDist=3\r\n";
+    platform::writeFileWhole((dir / "option.ini").string(), "[main]\r\nNDor=1\r\nNDist=3\r\n");
     // Paths relative to session.ini's folder: a copy of the installation then uses its own tables.
-    std::ofstream(dir / "session.ini")
-        << "; Aliases of the tables; a relative Path is taken from this file's folder.\n"
-        << "[skorna]\nPath=data\nDriver=Paradox\n";
+    platform::writeFileWhole((dir / "session.ini").string(),
+                             "; Aliases of the tables; a relative Path is taken from this file's folder.\n"
+                             "[skorna]\nPath=data\nDriver=Paradox\n");
 
     // Build the station, substation and switchgear lists the way the program does at its first start.
     struct NoView : site::MainWindowView {

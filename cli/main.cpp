@@ -1,11 +1,13 @@
 // skorna-cli: scheme files and tables without windows, for administrators, batch work and tests.
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "blocks/kinds.h"
@@ -31,6 +34,7 @@
 #include "platform/notice.h"
 #include "platform/painterdc.h"
 #include "platform/paths.h"
+#include "platform/safefile.h"
 #include "platform/texts.h"
 #include "site/npostates.h"
 #include "view/export.h"
@@ -108,13 +112,24 @@ public:
         m_session->addStandardAlias("states", p.parent_path().string(), "Paradox");
         m_table = std::make_unique<db::Table>(*m_session, "states", p.filename().string());
         m_source = std::make_unique<site::NpoStateSource>(*m_table);
-        // The whole scheme takes its states from this one reading of the table.
-        try {
-            m_source->prepare();
-        } catch (const site::StateReadError& e) {
-            throw Failure(e.what());
+        // The whole scheme takes its states from this one reading of the table. A table that
+        // another program keeps rewriting is tried again a few times; one that stays unreadable
+        // leaves every state undetermined, with a warning: the scheme itself loads all the same.
+        std::string why;
+        const auto deadline = std::chrono::steady_clock::now() + kStateBudget;
+        for (;;) {
+            try {
+                m_source->prepare();
+                blocks::setEquipmentStates(m_source.get());
+                return;
+            } catch (const site::StateReadError& e) {
+                why = e.what();
+            }
+            if (std::chrono::steady_clock::now() >= deadline) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        blocks::setEquipmentStates(m_source.get());
+        m_source.reset();
+        warning = "NPO.DB " + path + ": " + why + "; every state is shown undetermined";
     }
     ~StatesFromTable() {
         if (!m_source) return;
@@ -123,6 +138,10 @@ public:
     }
     StatesFromTable(const StatesFromTable&) = delete;
     StatesFromTable& operator=(const StatesFromTable&) = delete;
+
+    /// Why the states could not be read (empty when they were).
+    std::string warning;
+    static constexpr auto kStateBudget = std::chrono::milliseconds(1500);
 
 private:
     std::unique_ptr<db::Session> m_session;
@@ -146,6 +165,10 @@ public:
             throw Failure("Файл схемы не найден: " + o.positional[0]);
         blocks::CurrentSchemePath() = path;
         StatesFromTable states(o);
+        if (!states.warning.empty()) {
+            std::fprintf(stderr, "skorna-cli: warning: %s\n", states.warning.c_str());
+            m_sink.warnings.push_back(states.warning);
+        }
         doc.SetShemFileName(path);
         doc.SetOpened(true);
         if (!doc.Opened())
@@ -266,7 +289,7 @@ void cmdFind(const Options& o, std::string& out) {
 }
 
 void cmdSample(const Options& o, std::string&) {
-    cli::writeSample(o.positional[0]);
+    cli::writeSample(o.positional[0], o.has("--force"));
 }
 
 void cmdDemo(const Options& o, std::string&) {
@@ -322,7 +345,11 @@ void cmdRender(const Options& o, std::string&) {
         doc.Objects.GetRect(r);
         doc.fitTo(r);
     }
-    if (!view::writePicture(doc, doc.viewport(), outPath)) throw Failure("Cannot write " + outPath);
+    try {
+        if (!view::writePicture(doc, doc.viewport(), outPath)) throw Failure("Cannot draw " + outPath);
+    } catch (const platform::WriteError& e) {
+        throw Failure(e.what());
+    }
 }
 
 void cmdPrint(const Options& o, std::string& out) {
@@ -339,7 +366,10 @@ void cmdPrint(const Options& o, std::string& out) {
     doc.PrepareDraw(s.measureDc());  // the pages draw blocks from this scheme's fragments
     scheme::DC().ColorPrint = o.has("--color");
 
-    QPdfWriter pdf(QString::fromStdString(outPath));
+    // Printed into memory and written whole at the end: a failed write leaves no cut-off file.
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&bytes);
     pdf.setResolution(600);
     pdf.setPageSize(QPageSize(QPageSize::A4));
     pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -351,8 +381,15 @@ void cmdPrint(const Options& o, std::string& out) {
     if (!layout.SetPrintZoom(zoom)) throw Failure(s.warnings().back());
     if (o.has("--auto-plan")) layout.AutoPlan();
     if (layout.CountPages() == 0) throw Failure("Nothing to print: no page of the grid shows an object");
-    view::PaintDeviceSink pages(&pdf, outPath);
-    if (layout.PrintAllPages(pages) < 0) throw Failure("Cannot write " + outPath);
+    {
+        view::PaintDeviceSink pages(&pdf);
+        if (layout.PrintAllPages(pages) < 0) throw Failure("Cannot write " + outPath);
+    }
+    try {
+        view::writeWhole(outPath, bytes.data());
+    } catch (const platform::WriteError& e) {
+        throw Failure(e.what());
+    }
     cli::Json j;
     j.beginObject();
     j.field("printZoom", layout.PrintZoom).field("printerScale", layout.PrinterScale);
@@ -371,11 +408,12 @@ void cmdPrint(const Options& o, std::string& out) {
     out = j.str();
 }
 
-void cmdRebuild(const Options& o, std::string&) {
+void cmdRebuild(const Options& o, std::string& out) {
     if (o.has("--stations") == o.has("--substations"))
         throw UsageError("give either --stations or --substations");
-    cli::rebuildLists(o.positional.at(0),
-                      o.has("--stations") ? cli::RebuildList::Stations : cli::RebuildList::Substations);
+    out = cli::rebuildLists(o.positional.at(0),
+                            o.has("--stations") ? cli::RebuildList::Stations : cli::RebuildList::Substations,
+                            o.has("--allow-outside"));
 }
 
 // Every option of the tool; each command lists those it takes.
@@ -391,9 +429,10 @@ const std::vector<cli::OptionSpec> kOptions = {
     {"--color", 0, "", "print in colour (default: black)"},
     {"--auto-plan", 0, "", "leave out the pages on which nothing is drawn"},
     {"--filter", 1, "EXPR", "only the records that pass: (Kod='T')and(Num>12)"},
-    {"--force", 0, "", "write over an existing installation"},
+    {"--force", 0, "", "write over existing files"},
     {"--stations", 0, "", "rebuild the station list"},
     {"--substations", 0, "", "rebuild the substation and switchgear lists"},
+    {"--allow-outside", 0, "", "write tables that session.ini places outside DIR"},
 };
 
 // The commands, in the order the help lists them. A command is one entry here and a function
@@ -438,8 +477,8 @@ const std::vector<cli::CommandSpec>& commands() {
         {"sample",
          "DIR",
          "writes a small sample scheme (ss001.shm) and its library",
-         "",
-         {},
+         "Existing files are not overwritten unless --force is given.",
+         {"--force"},
          1,
          1,
          cmdSample},
@@ -465,8 +504,10 @@ const std::vector<cli::CommandSpec>& commands() {
          "rebuilds the generated lists as the main window's buttons do\n(--stations or --substations)",
          "The window's messages go to standard error as they come, and so does the progress when it\n"
          "is a terminal. The exit status is 1 when anything failed; the last line says whether the\n"
-         "list was written.",
-         {"--stations", "--substations"},
+         "list was written and how many rows each list got. option.ini must name a railway and a\n"
+         "district of the directory tables. Tables that session.ini places outside DIR are written\n"
+         "only with --allow-outside.",
+         {"--stations", "--substations", "--allow-outside"},
          1,
          1,
          cmdRebuild},

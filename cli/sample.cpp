@@ -9,6 +9,7 @@
 
 #include "blocks/kinds.h"
 #include "platform/codec.h"
+#include "platform/safefile.h"
 #include "scheme/curves.h"
 #include "scheme/shemfile.h"
 
@@ -74,9 +75,8 @@ std::unique_ptr<blocks::TFragment> transformer() {
 }
 
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!f) throw std::runtime_error("Cannot write " + path);
+    platform::writeFileWhole(path,
+                             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 std::unique_ptr<scheme::TShemText> text(const char* utf8, Point at, platform::ColorRef color, int32_t height,
@@ -95,7 +95,13 @@ std::unique_ptr<scheme::TShemText> text(const char* utf8, Point at, platform::Co
 
 }  // namespace
 
-void writeSample(const std::string& dir) {
+void writeSample(const std::string& dir, bool force) {
+    // A circuit's own library or scheme is never replaced by the sample unless asked to.
+    for (const char* name : {"/frag.frg", "/ss001.shm"}) {
+        std::error_code ec;
+        if (!force && std::filesystem::exists(std::filesystem::symlink_status(dir + name, ec)))
+            throw std::runtime_error(dir + name + " exists already; give --force to overwrite it");
+    }
     std::filesystem::create_directories(dir);
     {
         auto d = disconnector();

@@ -21,6 +21,7 @@
 #include <unordered_set>
 
 #include "db/error.h"
+#include "platform/safefile.h"
 
 extern "C" {
 #include <paradox.h>
@@ -92,6 +93,20 @@ uint32_t le32(const unsigned char* p) {
 
 [[noreturn]] void fail(const std::string& label, const std::string& problem) {
     throw DbError("Table " + label + ": " + problem);
+}
+
+DbError::Cause causeOf(const platform::WriteError& e) {
+    switch (e.cause()) {
+        case platform::WriteCause::DiskFull:
+            return DbError::Cause::DiskFull;
+        case platform::WriteCause::ReadOnlyFileSystem:
+            return DbError::Cause::ReadOnlyFileSystem;
+        case platform::WriteCause::NoPermission:
+            return DbError::Cause::NoPermission;
+        case platform::WriteCause::Other:
+            break;
+    }
+    return DbError::Cause::Other;
 }
 
 // pxlib reports errors through a callback; keep the first message so that the exception can say it.
@@ -537,86 +552,77 @@ bool isReplacementName(const std::string& name) {
     for (std::size_t i = dot + 1; i < name.size(); ++i)
         if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
     const std::string ext = std::filesystem::path(name.substr(1, dot - 1)).extension().string();
-    return iequals(ext, ".db") || iequals(ext, ".px");
+    return iequals(ext, ".db") || iequals(ext, ".px") || iequals(ext, ".ini");
 }
 
-// A new file beside `target` that replaces it at commit() or disappears.
+// A new file beside `target` that replaces it at commit() or disappears: a SafeFile with a
+// stream for pxlib.
 class ReplacementFile {
 public:
-    ReplacementFile(const std::string& target, const std::string& label) : m_target(target), m_label(label) {
-        // Made with the usual mode, so that a new table gets the permissions the umask leaves (as
-        // every other file would) rather than mkstemp's private ones; finish() gives a replacement
-        // the permissions of the file it replaces.
-        // The name has mkstemp's shape: ".<table file>." and six letters or digits.
-        const std::string stem =
-            dirOf(target) + "/." + std::filesystem::path(target).filename().string() + ".";
-        static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-        std::random_device seed;
-        std::mt19937 random(seed());
-        std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
-        for (int attempt = 0; attempt < 1000 && m_fd < 0; ++attempt) {
-            m_path = stem;
-            for (int i = 0; i < 6; ++i) m_path += kLetters[pick(random)];
-            m_fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-            if (m_fd < 0 && errno != EEXIST) break;
+    ReplacementFile(const std::string& target, const std::string& label) : m_label(label) {
+        try {
+            m_file = std::make_unique<platform::SafeFile>(target);
+        } catch (const platform::WriteError& e) {
+            throwWriteError(e);
         }
-        if (m_fd < 0) fail(label, std::string("cannot write beside the table: ") + std::strerror(errno));
-        // A second descriptor keeps the file locked from creation until after the rename: whoever
-        // finds such a file unlocked knows that its writer is gone (removeStaleReplacements).
-        m_lockFd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
-        struct flock fl {};
-        fl.l_type = F_WRLCK;
-        fl.l_whence = SEEK_SET;
-        if (m_lockFd >= 0) ::fcntl(m_lockFd, F_OFD_SETLK, &fl);
-        m_fp = fdopen(m_fd, "w+b");
+        const int fd = ::fcntl(m_file->fd(), F_DUPFD_CLOEXEC, 0);
+        m_fp = fd >= 0 ? fdopen(fd, "w+b") : nullptr;
         if (!m_fp) {
-            ::close(m_fd);
-            if (m_lockFd >= 0) ::close(m_lockFd);
-            ::unlink(m_path.c_str());
+            if (fd >= 0) ::close(fd);
             fail(label, "cannot write beside the table");
         }
     }
     ~ReplacementFile() {
         if (m_fp) std::fclose(m_fp);
-        if (!m_committed) ::unlink(m_path.c_str());
-        if (m_lockFd >= 0) ::close(m_lockFd);
     }
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;
 
     FILE* fp() const { return m_fp; }
-    int fd() const { return m_fd; }
-    const std::string& path() const { return m_path; }
+    int fd() const { return m_file->fd(); }
+    const std::string& path() const { return m_file->tempPath(); }
 
-    /// Flushes the contents to the disk and closes the file; it keeps the permissions of the file
-    /// it replaces.
+    /// Flushes the contents to the disk and closes the file, every step checked; it keeps the
+    /// permissions of the file it replaces.
     void finish() {
-        if (std::fflush(m_fp) != 0 || ::fsync(m_fd) != 0)
-            fail(m_label, "cannot write " + targetName() + ": " + std::strerror(errno));
-        struct stat old {};
-        if (::stat(m_target.c_str(), &old) == 0) ::fchmod(m_fd, old.st_mode & 07777);
+        const bool flushed = std::fflush(m_fp) == 0;
+        const int err = errno;
         const int rc = std::fclose(m_fp);
+        const int closeErr = errno;
         m_fp = nullptr;
-        if (rc != 0) fail(m_label, "cannot write " + targetName() + ": " + std::strerror(errno));
+        if (!flushed || rc != 0)
+            throwWriteError(platform::WriteError(m_file->target(), flushed ? closeErr : err));
+        try {
+            m_file->finish();
+        } catch (const platform::WriteError& e) {
+            throwWriteError(e);
+        }
     }
 
     /// Renames the finished file over its target. Returns the error text, empty on success.
     std::string commit() {
-        if (std::rename(m_path.c_str(), m_target.c_str()) != 0) return std::strerror(errno);
-        m_committed = true;
+        try {
+            m_file->commit();
+        } catch (const platform::WriteError& e) {
+            return e.what();
+        }
         return {};
     }
 
-    std::string targetName() const { return std::filesystem::path(m_target).filename().string(); }
+    /// Leaves the finished file beside its target for someone else to rename.
+    void release() { m_file->release(); }
+
+    std::string targetName() const { return std::filesystem::path(m_file->target()).filename().string(); }
+    const std::string& targetPath() const { return m_file->target(); }
+
+    [[noreturn]] void throwWriteError(const platform::WriteError& e) const {
+        throw DbError("Table " + m_label + ": " + e.what(), causeOf(e), e.path());
+    }
 
 private:
-    std::string m_target;
     std::string m_label;
-    std::string m_path;
-    int m_fd = -1;
-    int m_lockFd = -1;
+    std::unique_ptr<platform::SafeFile> m_file;
     FILE* m_fp = nullptr;
-    bool m_committed = false;
 };
 
 // Writes the primary index of the finished table file `tablePath` (the first primaryKeyFields
@@ -662,6 +668,8 @@ std::vector<std::string> removeStaleReplacements(const std::string& dir) {
     namespace fs = std::filesystem;
     std::vector<std::string> removed;
     std::error_code ec;
+    // A joint commit noted but not carried out still needs its new files (db::Table completes it).
+    if (fs::exists(fs::path(dir) / ".skorna-commit", ec)) return removed;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (!isReplacementName(name)) continue;
@@ -707,8 +715,56 @@ std::vector<std::string> secondaryIndexFiles(const std::string& tablePath) {
     });
 }
 
+struct PreparedTable::Impl {
+    std::string path;
+    std::string label;
+    std::string indexPath;
+    std::unique_ptr<ReplacementFile> data;
+    std::unique_ptr<ReplacementFile> index;
+};
+
+PreparedTable::PreparedTable(std::unique_ptr<Impl> impl) : m(std::move(impl)) {}
+PreparedTable::PreparedTable(PreparedTable&&) noexcept = default;
+PreparedTable& PreparedTable::operator=(PreparedTable&&) noexcept = default;
+PreparedTable::~PreparedTable() = default;
+
+std::vector<std::pair<std::string, std::string>> PreparedTable::renames() const {
+    std::vector<std::pair<std::string, std::string>> out;
+    out.emplace_back(m->data->path(), m->data->targetPath());
+    if (m->index) out.emplace_back(m->index->path(), m->index->targetPath());
+    return out;
+}
+
+void PreparedTable::release() {
+    m->data->release();
+    if (m->index) m->index->release();
+}
+
+void PreparedTable::removeStaleIndex() const {
+    // An index left from an earlier keyed table of this name describes records that are gone.
+    std::error_code ec;
+    if (!m->index && std::filesystem::is_regular_file(m->indexPath, ec)) ::unlink(m->indexPath.c_str());
+}
+
+void PreparedTable::commit() {
+    const std::string& label = m->label;
+    if (const std::string err = m->data->commit(); !err.empty())
+        fail(label, "cannot replace the table file: " + err);
+    if (m->index) {
+        if (const std::string err = m->index->commit(); !err.empty())
+            fail(label, "the table was written but its primary index " + m->index->targetName() +
+                            " could not be replaced: " + err);
+    }
+    removeStaleIndex();
+}
+
 void writeTable(const std::string& path, const std::string& label, const TableImage& image,
                 const std::string& password) {
+    prepareTable(path, label, image, password).commit();
+}
+
+PreparedTable prepareTable(const std::string& path, const std::string& label, const TableImage& image,
+                           const std::string& password) {
     // Secondary indexes would go stale under a rewritten table, and we cannot rebuild them: refuse
     // before anything is written, so that other programs keep a consistent table.
     if (const auto secondary = secondaryIndexFiles(path); !secondary.empty()) {
@@ -730,7 +786,11 @@ void writeTable(const std::string& path, const std::string& label, const TableIm
 
     const std::string dir = dirOf(path);
     const std::string base = std::filesystem::path(path).filename().string();
-    ReplacementFile data(path, label);
+    auto impl = std::make_unique<PreparedTable::Impl>();
+    impl->path = path;
+    impl->label = label;
+    impl->data = std::make_unique<ReplacementFile>(path, label);
+    ReplacementFile& data = *impl->data;
     {
         // pxlib seeks and reads back around every record it puts, each a system call on a file:
         // the table is made in memory (room for half-filled blocks of twice the size to spare)
@@ -780,7 +840,7 @@ void writeTable(const std::string& path, const std::string& label, const TableIm
                 fail(label, "the table did not fit the room made for it; nothing was changed");
             if (std::fwrite(memory.data(), 1, static_cast<std::size_t>(size), data.fp()) !=
                 static_cast<std::size_t>(size))
-                fail(label, "cannot write " + data.targetName() + ": " + std::strerror(errno));
+                data.throwWriteError(platform::WriteError(data.targetPath(), errno ? errno : EIO));
         }
     }
     // pxlib leaves the autoincrement counter of the header alone; keep it so that numbers
@@ -789,34 +849,18 @@ void writeTable(const std::string& path, const std::string& label, const TableIm
     const auto autoInc = static_cast<uint32_t>(image.autoInc);
     for (int i = 0; i < 4; ++i) counter[i] = static_cast<unsigned char>(autoInc >> (8 * i));
     if (std::fflush(data.fp()) != 0 || ::pwrite(data.fd(), counter, 4, 0x49) != 4)
-        fail(label, "cannot write the table file");
+        data.throwWriteError(platform::WriteError(data.targetPath(), errno ? errno : EIO));
     data.finish();
 
     // A keyed table gets a primary index built from the new file, ready before anything is
     // replaced; readers of the index would otherwise look up records in blocks that moved.
-    std::unique_ptr<ReplacementFile> index;
-    const std::string indexPath = primaryIndexPath(path);
+    impl->indexPath = primaryIndexPath(path);
     if (image.primaryKeyFields > 0) {
-        index = std::make_unique<ReplacementFile>(indexPath, label);
-        writePrimaryIndex(data.path(), image, *index, label);
-        index->finish();
+        impl->index = std::make_unique<ReplacementFile>(impl->indexPath, label);
+        writePrimaryIndex(data.path(), image, *impl->index, label);
+        impl->index->finish();
     }
-
-    if (const std::string err = data.commit(); !err.empty()) fail(label, "cannot replace the table file: " + err);
-    if (index) {
-        if (const std::string err = index->commit(); !err.empty())
-            fail(label, "the table was written but its primary index " + index->targetName() +
-                            " could not be replaced: " + err);
-    } else {
-        // An index left from an earlier keyed table of this name describes records that are gone.
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(indexPath, ec)) ::unlink(indexPath.c_str());
-    }
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    return PreparedTable(std::move(impl));
 }
 
 // ---- field values ----

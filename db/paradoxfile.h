@@ -5,9 +5,11 @@
 // our tables); nothing is recoded.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -84,6 +86,33 @@ TableImage readTable(const std::string& path, const std::string& label,
 /// is refused, since those would go stale. Throws DbError; the old files are then untouched.
 void writeTable(const std::string& path, const std::string& label, const TableImage& image,
                 const std::string& password = {});
+
+/// A table written whole beside its file (and its primary index beside the index), not yet in
+/// place. Dropped uncommitted, the new files are removed.
+class PreparedTable {
+public:
+    struct Impl;
+    explicit PreparedTable(std::unique_ptr<Impl> impl);
+    PreparedTable(PreparedTable&&) noexcept;
+    PreparedTable& operator=(PreparedTable&&) noexcept;
+    ~PreparedTable();
+
+    /// (new file, file it replaces), in the order commit() renames them.
+    std::vector<std::pair<std::string, std::string>> renames() const;
+    /// Puts the new files in place. Throws DbError.
+    void commit();
+    /// The new files are someone else's to rename (a commit journal's): never removed by this.
+    void release();
+    /// Removes a primary index left from an earlier keyed table when the new table has none.
+    void removeStaleIndex() const;
+
+private:
+    std::unique_ptr<Impl> m;
+};
+
+/// What writeTable writes, left beside the table for the caller to commit. Throws DbError.
+PreparedTable prepareTable(const std::string& path, const std::string& label, const TableImage& image,
+                           const std::string& password = {});
 
 /// Removes the unfinished replacements that writers killed mid-write left in `dir` (hidden files
 /// ".<table>.XXXXXX"); files whose writer is still at work are left alone. Returns the paths removed.

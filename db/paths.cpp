@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "db/error.h"
+#include "platform/safefile.h"
 
 #include <cctype>
 #include <filesystem>
@@ -104,43 +105,44 @@ ReplaceResult replaceFile(const std::string& pathIn, const std::string& data, co
     const bool hadFile = ::stat(path.c_str(), &old) == 0;
     if (!directoryWritable(dirName) || (hadFile && ::access(path.c_str(), W_OK) != 0))
         return ReplaceResult::ReadOnly;
-    // Made with O_EXCL and the usual mode, so the umask applies to a new file (mkstemp would make
-    // every file private).
-    std::string tmp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tmp = dirName + "/." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
-              std::to_string(attempt) + ".tmp";
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) {
-        const int err = errno;
-        if (err == EACCES || err == EPERM || err == EROFS) return ReplaceResult::ReadOnly;
-        throw DbError(what + " cannot be written: " + std::strerror(err));
-    }
-    if (hadFile) {
-        ::fchmod(fd, old.st_mode & 07777);
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-            // Only the superuser may give a file away; the new one is then ours.
-        }
-    }
-    int err = 0;
-    errno = 0;
-    if (::write(fd, data.data(), data.size()) != static_cast<ssize_t>(data.size())) err = errno ? errno : EIO;
-    if (!err && ::fsync(fd) != 0) err = errno;
-    ::close(fd);
-    if (!err && std::rename(tmp.c_str(), path.c_str()) != 0) err = errno;
-    if (err) {
-        ::unlink(tmp.c_str());
-        throw DbError(what + " cannot be written: " + std::strerror(err));
-    }
-    // Make the rename itself durable.
-    if (const int dirFd = ::open(dirName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
+    try {
+        platform::writeFileWhole(path, data);
+    } catch (const platform::WriteError& e) {
+        if (e.cause() == platform::WriteCause::NoPermission ||
+            e.cause() == platform::WriteCause::ReadOnlyFileSystem)
+            return ReplaceResult::ReadOnly;
+        throw DbError(
+            what + " cannot be written: " + platform::writeCauseText(e.error()),
+            e.cause() == platform::WriteCause::DiskFull ? DbError::Cause::DiskFull : DbError::Cause::Other,
+            path);
     }
     return ReplaceResult::Written;
+}
+
+namespace {
+std::string g_boundary;
+bool g_allowOutside = false;
+}  // namespace
+
+void setWriteBoundary(const std::string& folder, bool allowOutside) {
+    g_boundary = folder;
+    g_allowOutside = allowOutside;
+}
+
+std::string writeBoundary() {
+    return g_boundary;
+}
+
+bool isInside(const std::string& path, const std::string& folder) {
+    std::error_code ec;
+    const fs::path base = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+    const fs::path target = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    const fs::path rel = target.lexically_relative(base);
+    return !rel.empty() && *rel.begin() != "..";
+}
+
+bool outsideWriteBoundary(const std::string& path) {
+    return !g_boundary.empty() && !g_allowOutside && !isInside(path, g_boundary);
 }
 
 std::string tablePath(const std::string& directory, const std::string& tableName) {

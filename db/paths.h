@@ -33,6 +33,17 @@ enum class ReplaceResult { Written, ReadOnly };
 /// disk) for other failures, leaving the old file as it was.
 ReplaceResult replaceFile(const std::string& path, const std::string& data, const std::string& what);
 
+/// Tables are written only inside `folder` (the installation being worked on) unless
+/// `allowOutside`; an empty folder lifts the boundary (the default).
+void setWriteBoundary(const std::string& folder, bool allowOutside);
+/// Whether writing `path` would cross the boundary.
+bool outsideWriteBoundary(const std::string& path);
+/// The folder of the boundary ("" when there is none).
+std::string writeBoundary();
+
+/// Whether `path` lies inside `folder` (both made absolute, links resolved as far as they exist).
+bool isInside(const std::string& path, const std::string& folder);
+
 /// Joins a directory and a table name; a name without an extension gets ".DB".
 std::string tablePath(const std::string& directory, const std::string& tableName);
 

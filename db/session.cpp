@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "db/error.h"
+#include "db/initext.h"
 #include "db/paths.h"
 #include "db/table.h"
 
@@ -105,7 +106,7 @@ void Session::load() {
         throw DbError("Session configuration " + m_configPath + " is too large");
     std::ifstream in(m_configPath, std::ios::binary);
     if (!in) throw DbError("Session configuration " + m_configPath + " cannot be read");
-    std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::string text = iniText(std::string((std::istreambuf_iterator<char>(in)), {}));
     if (in.bad()) throw DbError("Session configuration " + m_configPath + " cannot be read");
     const fs::path base = fs::path(m_configPath).parent_path();
     Alias* current = nullptr;

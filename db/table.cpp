@@ -10,13 +10,15 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <filesystem>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "db/error.h"
 #include "db/paths.h"
 #include "db/session.h"
+#include "platform/safefile.h"
 
 namespace db {
 
@@ -34,6 +36,23 @@ std::vector<std::string> splitFields(const std::string& list) {
         start = end + 1;
     }
     return out;
+}
+
+constexpr const char* kCommitNote = ".skorna-commit";
+void (*g_commitStepHook)(int) = nullptr;
+bool g_completePending = true;
+
+std::string folderOf(const std::string& path) {
+    const std::string dir = std::filesystem::path(path).parent_path().string();
+    return dir.empty() ? std::string(".") : dir;
+}
+
+// Tables outside the installation being worked on are written only when that was allowed.
+void checkBoundary(const std::string& path, const std::string& label) {
+    if (outsideWriteBoundary(path))
+        throw DbError("Table " + label + ": " + path + " lies outside the installation " + writeBoundary() +
+                          "; it is not written unless that is allowed (skorna-cli: --allow-outside)",
+                      DbError::Cause::OutsideInstallation, path);
 }
 
 }  // namespace
@@ -207,6 +226,7 @@ void Table::createTable(Session& session, const std::string& alias, const std::s
     TableImage image = makeImage(fields, probe.label(), primaryKeyFields);
     image.codePage = codePage;
     const std::string path = probe.filePath();
+    checkBoundary(path, probe.label());
     LockFile lock(path, probe.label());
     lock.acquire(kWritePatience, kBusyWriting);
     writeTable(path, probe.label(), image);
@@ -234,9 +254,17 @@ void Table::open() {
     if (!m_session->isOpen()) m_session->open();
     m_path = filePath();
     std::error_code ec;
+    // A writer killed between the renames of a joint commit: carry them out before reading, so
+    // that this table is never taken from a half-replaced pair.
+    if (const std::string dir = folderOf(m_path);
+        !pendingCommitNote(dir).empty() && (!g_completePending || !completePendingCommit(dir)))
+        throw DbError("Table " + label() + ": an interrupted commit in " + dir +
+                      " waits to be completed by a user who may write there (" + pendingCommitNote(dir) +
+                      ")");
     if (!std::filesystem::exists(m_path, ec)) throw DbError("Table " + label() + ": the table file does not exist (" + m_path + ")");
     std::unique_ptr<LockFile> lock;
     if (m_exclusive) {
+        checkBoundary(m_path, label());
         lock = std::make_unique<LockFile>(m_path, label());
         lock->acquire(kExclusivePatience, kBusyExclusive);
     }
@@ -266,6 +294,7 @@ void Table::close() {
 void Table::emptyTable() {
     requireClosed("empty the table");
     const std::string path = filePath();
+    checkBoundary(path, label());
     LockFile lock(path, label());
     lock.acquire(kExclusivePatience, kBusyExclusive);
     TableImage image = readTable(path, label(), m_session->passwords());
@@ -593,6 +622,7 @@ void Table::checkKeys(TableImage& image) const {
 }
 
 std::unique_ptr<Table::LockFile> Table::lockForWrite() {
+    checkBoundary(m_path, label());
     if (m_lock && m_lock->held()) return nullptr;  // in exclusive use: held already
     auto lock = std::make_unique<LockFile>(m_path, label());
     lock->acquire(kWritePatience, kBusyWriting);
@@ -728,15 +758,15 @@ void Table::collect() {
     notifyDetails();
 }
 
-void Table::commitReplace() {
+// The image that commitReplace writes: the collected records under the header and password of
+// the file as it is now (only the records are ours). The caller holds the write lock.
+TableImage Table::imageToCommit(std::string& password) {
     requireActive("replace the contents");
     if (!m_replacing) throw DbError("Table " + label() + ": no new contents to write");
     if (m_state != State::Browse)
         throw DbError("Table " + label() + ": cannot replace the contents while editing");
-    const auto writeLock = lockForWrite();
-    // The header and password of the file as it is now: only the records are ours.
     const TableImage current = readTable(m_path, label(), m_session->passwords());
-    std::string password;
+    password.clear();
     for (const auto& p : m_session->passwords())
         if (current.encryption != 0 && passwordChecksum(p) == current.encryption) password = p;
     if (current.fields.size() != m_image.fields.size() || current.recordSize != m_image.recordSize)
@@ -746,7 +776,10 @@ void Table::commitReplace() {
     image.encryption = current.encryption;
     image.autoInc = std::max(image.autoInc, current.autoInc);
     checkKeys(image);
-    writeTable(m_path, label(), image, password);
+    return image;
+}
+
+void Table::committed(TableImage image, const std::string& password) {
     m_password = password;
     m_image = std::move(image);
     m_identity = identityOf(m_path);
@@ -754,6 +787,161 @@ void Table::commitReplace() {
     const int keep = m_pos;
     rebuildView();
     moveTo(m_view.empty() ? -1 : std::min(std::max(keep, 0), static_cast<int>(m_view.size()) - 1));
+}
+
+void Table::commitReplace() {
+    requireActive("replace the contents");
+    const auto writeLock = lockForWrite();
+    std::string password;
+    TableImage image = imageToCommit(password);
+    writeTable(m_path, label(), image, password);
+    committed(std::move(image), password);
+}
+
+namespace {
+
+void commitStep(int step) {
+    if (g_commitStepHook) g_commitStepHook(step);
+}
+
+// The note's lines: "<new file>\t<file it replaces>", renamed in this order.
+std::vector<std::pair<std::string, std::string>> readCommitNote(const std::string& note) {
+    std::vector<std::pair<std::string, std::string>> renames;
+    std::FILE* f = std::fopen(note.c_str(), "rb");
+    if (!f) return renames;
+    std::string text;
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && text.size() < 65536) text.append(buffer, n);
+    std::fclose(f);
+    const std::string dir = folderOf(note);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        const auto tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        // Only names inside the note's own folder are taken: the note cannot move files elsewhere.
+        const std::string from = line.substr(0, tab), to = line.substr(tab + 1);
+        if (from.find('/') != std::string::npos || to.find('/') != std::string::npos || from.empty() ||
+            to.empty() || from[0] != '.')
+            continue;
+        renames.emplace_back(dir + "/" + from, dir + "/" + to);
+    }
+    return renames;
+}
+
+}  // namespace
+
+void Table::setCommitStepHook(void (*hook)(int)) {
+    g_commitStepHook = hook;
+}
+
+void Table::setCompletesPendingCommits(bool complete) {
+    g_completePending = complete;
+}
+
+std::string Table::pendingCommitNote(const std::string& dir) {
+    const std::string note = dir + "/" + kCommitNote;
+    struct stat st {};
+    return ::lstat(note.c_str(), &st) == 0 ? note : std::string();
+}
+
+bool Table::completePendingCommit(const std::string& dir) {
+    const std::string note = pendingCommitNote(dir);
+    if (note.empty()) return true;
+    if (!directoryWritable(dir)) {
+        // A writer at work finishes within moments; one that was killed needs someone who may write.
+        for (int i = 0; i < 50 && !pendingCommitNote(dir).empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return pendingCommitNote(dir).empty();
+    }
+    const auto renames = readCommitNote(note);
+    // The writer holds the lock of every table it renames; take them all, so that a writer still
+    // at work is never overtaken.
+    std::vector<std::unique_ptr<LockFile>> locks;
+    try {
+        for (const auto& [from, to] : renames) {
+            const std::string name = std::filesystem::path(to).filename().string();
+            if (name.size() > 3 && (name.ends_with(".PX") || name.ends_with(".px"))) continue;
+            locks.push_back(std::make_unique<LockFile>(to, name));
+            locks.back()->acquire(kWritePatience, kBusyWriting);
+        }
+    } catch (const DbError&) {
+        return false;
+    }
+    if (pendingCommitNote(dir).empty()) return true;  // its writer finished meanwhile
+    for (const auto& [from, to] : renames) {
+        struct stat st {};
+        if (::lstat(from.c_str(), &st) != 0) continue;  // renamed already
+        if (std::rename(from.c_str(), to.c_str()) != 0) return false;
+    }
+    ::unlink(note.c_str());
+    if (const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    return true;
+}
+
+void Table::commitReplaceTogether(Table& first, Table& second) {
+    first.requireActive("replace the contents");
+    second.requireActive("replace the contents");
+    const std::string dir = folderOf(first.m_path);
+    if (dir != folderOf(second.m_path)) {
+        first.commitReplace();
+        second.commitReplace();
+        return;
+    }
+    const auto firstLock = first.lockForWrite();
+    const auto secondLock = second.lockForWrite();
+    std::string firstPassword, secondPassword;
+    TableImage firstImage = first.imageToCommit(firstPassword);
+    TableImage secondImage = second.imageToCommit(secondPassword);
+    if (!completePendingCommit(dir))
+        throw DbError("Table " + first.label() + ": an earlier interrupted commit in " + dir +
+                      " cannot be completed; nothing was changed");
+    PreparedTable a = prepareTable(first.m_path, first.label(), firstImage, firstPassword);
+    PreparedTable b = prepareTable(second.m_path, second.label(), secondImage, secondPassword);
+    commitStep(1);
+    std::string noteText;
+    auto renames = a.renames();
+    for (auto& r : b.renames()) renames.push_back(r);
+    for (const auto& [from, to] : renames)
+        noteText += std::filesystem::path(from).filename().string() + "\t" +
+                    std::filesystem::path(to).filename().string() + "\n";
+    const std::string note = dir + "/" + kCommitNote;
+    try {
+        platform::writeFileWhole(note, noteText);
+    } catch (const platform::WriteError& e) {
+        throw DbError(
+            "Table " + first.label() + ": " + e.what(),
+            e.cause() == platform::WriteCause::DiskFull ? DbError::Cause::DiskFull : DbError::Cause::Other,
+            e.path());
+    }
+    // From here on the note stands for the new files: whatever happens, they are put in place.
+    a.release();
+    b.release();
+    commitStep(2);
+    bool done = true;
+    for (std::size_t i = 0; i < renames.size(); ++i) {
+        if (std::rename(renames[i].first.c_str(), renames[i].second.c_str()) != 0 && errno != ENOENT)
+            done = false;
+        if (i + 1 == a.renames().size()) commitStep(3);
+    }
+    if (done) {
+        ::unlink(note.c_str());
+        if (const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+    }
+    commitStep(4);
+    a.removeStaleIndex();
+    b.removeStaleIndex();
+    first.committed(std::move(firstImage), firstPassword);
+    second.committed(std::move(secondImage), secondPassword);
 }
 
 void Table::cancelReplace() {

@@ -140,6 +140,26 @@ public:
     /// file cannot be read any more is closed).
     void cancelReplace();
     bool replacing() const { return m_replacing; }
+    /// Commits the new contents of two tables of one folder together: after a failure, or a kill
+    /// at any moment, both files are the old ones or both the new ones. Both new files are written
+    /// first, then a commit note beside them names the renames still to do, then both renames,
+    /// then the note goes. A note left by a killed writer is carried out by the next opening of
+    /// either table (or by completePendingCommit), so a reader never takes one old and one new
+    /// file. Tables of different folders are committed one after the other. Throws DbError like
+    /// commitReplace(); both files are then unchanged.
+    static void commitReplaceTogether(Table& first, Table& second);
+    /// Carries out the renames that a writer killed mid-commit left noted in `dir`. Returns false,
+    /// with the note left in place, when they cannot be done now (a read-only folder, a writer
+    /// still at work); true when there is no such note any more.
+    static bool completePendingCommit(const std::string& dir);
+    /// Whether opening a table carries out a commit note found beside it (the default); a checker
+    /// that must change nothing turns it off and then cannot open tables beside a note.
+    static void setCompletesPendingCommits(bool complete);
+    /// The commit note of `dir` ("" when there is none).
+    static std::string pendingCommitNote(const std::string& dir);
+    /// For tests: called at each step of commitReplaceTogether (1: both written, 2: note written,
+    /// 3: first rename done, 4: both done) so that a test can stop the process there.
+    static void setCommitStepHook(void (*hook)(int step));
 
     /// Called after every move of the current record, after open and after a master moved.
     void setAfterScroll(std::function<void(Table&)> handler) { m_afterScroll = std::move(handler); }
@@ -170,6 +190,8 @@ private:
     void writeImage(TableImage image);
     void checkKeys(TableImage& image) const;
     void collect();
+    TableImage imageToCommit(std::string& password);
+    void committed(TableImage image, const std::string& password);
 
     Session* m_session;
     std::string m_alias;

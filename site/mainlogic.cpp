@@ -1,6 +1,7 @@
 #include "site/mainlogic.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "db/error.h"
 #include "db/filter.h"
@@ -99,7 +100,10 @@ MainLogic::MainLogic(db::Session& session, const std::string& settingsFile, plat
     session.addPassword(kTablePassword);
     // A rebuild killed while writing leaves its unfinished file beside the lists; the lists
     // themselves are whole (the old or the new ones).
-    if (const std::string dir = session.aliasPath("skorna"); !dir.empty()) db::removeStaleReplacements(dir);
+    if (const std::string dir = session.aliasPath("skorna"); !dir.empty()) {
+        db::Table::completePendingCommit(dir);
+        db::removeStaleReplacements(dir);
+    }
     ownRailway.open();
     ownDistrict.open();
     workCircuit.open();
@@ -107,9 +111,21 @@ MainLogic::MainLogic(db::Session& session, const std::string& settingsFile, plat
     NDor = settings.NDor;
     NDist = settings.NDist;
     ownRailway.setFilter("N=" + std::to_string(NDor));
-    if (ownRailway.recordCount() >= 1) RailwayName = ownRailway.asString("NameDor");
+    const bool railwayFound = ownRailway.recordCount() >= 1;
+    if (railwayFound) RailwayName = ownRailway.asString("NameDor");
     ownDistrict.setFilter("NDist=" + std::to_string(NDist));
-    if (ownDistrict.recordCount() >= 1) DistrictFullName = ownDistrict.asString("NameDistPoln");
+    const bool districtFound = ownDistrict.recordCount() >= 1;
+    if (districtFound) DistrictFullName = ownDistrict.asString("NameDistPoln");
+    namespace m = messages;
+    const std::string file = m::kSettingsFilePrefix + settingsFile;
+    if (!settings.hasNDor || !settings.hasNDist)
+        settingsProblem = file + m::kSettingsNoKeys + m::kSettingsNothingChanged;
+    else if (!railwayFound)
+        settingsProblem = file + m::kSettingsNoRailway + std::to_string(NDor) + m::kSettingsNotInRailways +
+                          m::kSettingsNothingChanged;
+    else if (!districtFound)
+        settingsProblem = file + m::kSettingsNoDistrict + std::to_string(NDist) + m::kSettingsNotInDistricts +
+                          m::kSettingsNothingChanged;
 }
 
 void MainLogic::ScanCircuitDirs(TDM& dm) {
@@ -155,7 +171,9 @@ void MainLogic::FirstActivation(TDM& dm, MainWindowView& view) {
     dm.TblRUAll.open();
     // With no circuit found (settings that name no railway or district, or a district without
     // scheme folders) a rebuild would only empty the lists of every district: leave them be.
-    if (circuits.count() > 0) {
+    if (!settingsProblem.empty())
+        m_sink.show(platform::NoticeKind::Information, settingsProblem);
+    else if (circuits.count() > 0) {
         if (dm.TblPSTAll.isEmpty()) RebuildStationList(dm);
         if (dm.TblPodsAll.isEmpty()) RebuildSubstationList(dm);
     }
@@ -167,13 +185,13 @@ void MainLogic::FirstActivation(TDM& dm, MainWindowView& view) {
 // exclusive use first. False (after the message) when that fails.
 bool MainLogic::startReplacing(db::Table& table, int32_t& counter) {
     bool ok = true;
-    bool readOnly = false;
+    std::optional<db::DbError> failure;
     try {
         table.setExclusive(true);
         table.open();
     } catch (const db::DbError& e) {
         ok = false;
-        readOnly = e.readOnly();
+        failure = e;
     }
     table.close();
     // Never leave the flag set: the next opening of the table would then shut out the lists.
@@ -186,17 +204,42 @@ bool MainLogic::startReplacing(db::Table& table, int32_t& counter) {
         } catch (const db::DbError& e) {
             table.close();
             ok = false;
-            readOnly = e.readOnly();
+            failure = e;
         }
     }
-    if (!ok)
-        m_sink.show(platform::NoticeKind::Information,
-                    readOnly ? messages::kReadOnlyInstallation : messages::kCannotUpdate);
+    if (failure) showFailure(*failure);
     return ok;
 }
 
-void MainLogic::reportProgress(int done, int total) {
-    if (progress) progress(done, total);
+void MainLogic::reportProgress(int circuit, int total, int row, int rows) {
+    constexpr int kSteps = 100;
+    if (!progress) return;
+    const int within =
+        rows > 0 ? static_cast<int>(static_cast<int64_t>(std::clamp(row, 0, rows)) * kSteps / rows) : 0;
+    const int done = std::min(circuit, total) * kSteps + (circuit < total ? within : 0);
+    if (circuit == 0 && row == 0) m_lastProgress = -1;  // a new rebuild
+    if (done == m_lastProgress) return;
+    m_lastProgress = done;
+    progress(done, std::max(total, 1) * kSteps);
+}
+
+// A failed rebuild, told as precisely as the table engine knows it: a full disk, a read-only
+// file system or a missing permission with the file; a read-only installation; else the general text.
+void MainLogic::showFailure(const db::DbError& e) {
+    using Cause = db::DbError::Cause;
+    std::string text = messages::kCannotUpdate;
+    if (!e.file().empty() && (e.cause() == Cause::DiskFull || e.cause() == Cause::ReadOnlyFileSystem ||
+                              e.cause() == Cause::NoPermission)) {
+        const auto cause = e.cause() == Cause::DiskFull             ? platform::WriteCause::DiskFull
+                           : e.cause() == Cause::ReadOnlyFileSystem ? platform::WriteCause::ReadOnlyFileSystem
+                                                                    : platform::WriteCause::NoPermission;
+        text = messages::writeFailure(cause, e.file());
+    } else if (e.readOnly()) {
+        text = messages::kReadOnlyInstallation;
+    } else if (e.cause() == db::DbError::Cause::OutsideInstallation) {
+        text = messages::kOutsideRefused + std::string(e.what());
+    }
+    m_sink.show(platform::NoticeKind::Information, text);
 }
 
 // Fields every generated row shares. Numbers are carried in 32 bits and stored in the rows'
@@ -211,10 +254,16 @@ void MainLogic::appendListRow(db::Table& table, int32_t& counter, int32_t railwa
 }
 
 bool MainLogic::RebuildStationList(TDM& dm) {
-    dm.TblPSTAll.close();
-    dm.TblPSTAll.setFilter("");
+    resultText.clear();
+    // Refusals come before the window's lists are touched: they stay as they are.
+    if (!settingsProblem.empty()) {
+        m_sink.show(platform::NoticeKind::Information, settingsProblem);
+        return false;
+    }
     workStation.close();
     if (!startReplacing(workStation, stationCounter)) return false;
+    dm.TblPSTAll.close();
+    dm.TblPSTAll.setFilter("");
 
     bool written = false;
     const int total = circuits.count();
@@ -250,7 +299,9 @@ bool MainLogic::RebuildStationList(TDM& dm) {
                 workStation.setInteger("YLEP", ylep);
                 workStation.setInteger("MLEP", mlep);
                 workStation.post();
-                if (stationCounter % 256 == 0) reportProgress(done - 1, total);
+                if (circuitStations.active())
+                    reportProgress(done - 1, total, circuitStations.recNo() + 1,
+                                   circuitStations.recordCount());
             };
             if (ok) {
                 for (circuitStations.first(); !circuitStations.eof(); circuitStations.next()) {
@@ -279,11 +330,12 @@ bool MainLogic::RebuildStationList(TDM& dm) {
         }
         workStation.commitReplace();
         written = true;
-    } catch (const db::DbError&) {
+        resultText = messages::kListsWrittenStations + std::to_string(stationCounter);
+    } catch (const db::DbError& e) {
         workStation.cancelReplace();
         circuitStations.close();
         circuitPoints.close();
-        m_sink.show(platform::NoticeKind::Information, messages::kCannotUpdate);
+        showFailure(e);
     }
     reportProgress(total, total);
 
@@ -301,16 +353,23 @@ bool MainLogic::RebuildStationList(TDM& dm) {
 }
 
 bool MainLogic::RebuildSubstationList(TDM& dm) {
-    dm.TblPodsAll.close();
+    resultText.clear();
+    // Refusals come before the window's lists are touched: they stay as they are.
+    if (!settingsProblem.empty()) {
+        m_sink.show(platform::NoticeKind::Information, settingsProblem);
+        return false;
+    }
     workSubstation.close();
-    dm.TblPSTAll.setFilter("");
     if (!startReplacing(workSubstation, substationCounter)) return false;
-    dm.TblRUAll.close();
     workSwitchgear.close();
     if (!startReplacing(workSwitchgear, switchgearCounter)) {
+        workSubstation.cancelReplace();
         workSubstation.close();
         return false;
     }
+    dm.TblPodsAll.close();
+    dm.TblPSTAll.setFilter("");
+    dm.TblRUAll.close();
 
     bool written = false;
     const int total = circuits.count();
@@ -358,7 +417,8 @@ bool MainLogic::RebuildSubstationList(TDM& dm) {
                         workSwitchgear.setInteger("YP", yp);
                         workSwitchgear.setInteger("MP", mp);
                         workSwitchgear.post();
-                        if (switchgearCounter % 256 == 0) reportProgress(done - 1, total);
+                        reportProgress(done - 1, total, circuitPoints.recNo() + 1,
+                                       circuitPoints.recordCount());
                     };
                     db::Table& ru = circuitSwitchgears;
                     for (ru.first(); !ru.eof(); ru.next())
@@ -370,17 +430,17 @@ bool MainLogic::RebuildSubstationList(TDM& dm) {
             circuitSwitchgears.close();
             circuitPoints.close();
         }
-        // Each list is replaced whole; the switchgears first, so that a substation list is never
-        // newer than the switchgears it leads to.
-        workSwitchgear.commitReplace();
-        workSubstation.commitReplace();
+        // Both lists are replaced whole and together: never new substations beside old switchgears.
+        db::Table::commitReplaceTogether(workSwitchgear, workSubstation);
         written = true;
-    } catch (const db::DbError&) {
+        resultText = messages::kListsWrittenSubstations + std::to_string(substationCounter) +
+                     messages::kListsWrittenSwitchgears + std::to_string(switchgearCounter);
+    } catch (const db::DbError& e) {
         workSubstation.cancelReplace();
         workSwitchgear.cancelReplace();
         circuitSwitchgears.close();
         circuitPoints.close();
-        m_sink.show(platform::NoticeKind::Information, messages::kCannotUpdate);
+        showFailure(e);
     }
     reportProgress(total, total);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "db/error.h"
 #include "db/session.h"
 #include "db/table.h"
 #include "platform/notice.h"
@@ -76,9 +77,17 @@ public:
     bool RebuildStationList(TDM& dm);
     bool RebuildSubstationList(TDM& dm);
 
-    /// Told how far a rebuild has come (circuits done, circuits in all), at every circuit and every
-    /// few hundred rows, so that a window can show it and keep painting. May be empty.
+    /// Told how far a rebuild has come (steps done, steps in all: a hundred per circuit, moving
+    /// with the rows of each circuit's table), so that a window can show it and keep painting.
+    /// May be empty.
     std::function<void(int done, int total)> progress;
+
+    /// Why option.ini cannot serve a rebuild (no section "main" with NDor and NDist, a railway or
+    /// district that the directory tables do not have), naming the file; empty when it can.
+    /// Rebuilds refuse with this message and change nothing.
+    std::string settingsProblem;
+    /// What the last rebuild wrote ("... записано рядків: N"), per list; empty when it wrote nothing.
+    std::string resultText;
 
     int NDor = 0;
     int NDist = 0;
@@ -104,11 +113,13 @@ public:
 
 private:
     bool startReplacing(db::Table& table, int32_t& counter);
-    void reportProgress(int done, int total);
+    void reportProgress(int circuit, int total, int row = 0, int rows = 1);
+    void showFailure(const db::DbError& e);
     void appendListRow(db::Table& table, int32_t& counter, int32_t railway);
 
     db::Session& m_session;
     platform::NoticeSink& m_sink;
+    int m_lastProgress = -1;  // the step told last, so that each step is told once
 };
 
 }  // namespace site

@@ -1,6 +1,10 @@
 #pragma once
 // Operator messages of the directory windows, word for word (UTF-8).
 
+#include <string>
+
+#include "platform/safefile.h"
+
 namespace site::messages {
 
 inline constexpr const char* kCannotUpdate = "Не могу обновить данные! Перезагрузите программу.";
@@ -25,5 +29,51 @@ inline constexpr const char* kConfirmDelete = "Удалить запись?";
 inline constexpr const char* kReadOnlyInstallation =
     "Папка програми доступна лише для читання: зміни не збережено, нічого не змінено.";
 inline constexpr const char* kAlreadyRunning = "Просмотрщик схем к/сети уже запущен!";
+
+inline constexpr const char* kDiskFullPrefix = "Диск заповнено: не вдалося записати файл ";
+inline constexpr const char* kReadOnlyFileSystemPrefix =
+    "Файлова система доступна лише для читання: не вдалося записати файл ";
+inline constexpr const char* kNoPermissionPrefix = "Немає дозволу на запис: не вдалося записати файл ";
+inline constexpr const char* kWriteFailedPrefix = "Не вдалося записати файл ";
+inline constexpr const char* kFileKeptSuffix = ". Попередній вміст файлу збережено.";
+
+inline constexpr const char* kSettingsFilePrefix = "Файл налаштувань ";
+inline constexpr const char* kSettingsNoKeys = ": немає розділу [main] з ключами NDor і NDist";
+inline constexpr const char* kSettingsNoRailway = ": залізниці з номером NDor=";
+inline constexpr const char* kSettingsNoDistrict = ": дистанції з номером NDist=";
+inline constexpr const char* kSettingsNotInRailways = " немає в таблиці Pdor.DB";
+inline constexpr const char* kSettingsNotInDistricts = " немає в таблиці Pdist.DB";
+inline constexpr const char* kSettingsNothingChanged =
+    ". Перелік не оновлено. Виберіть залізницю і дистанцію у вікні «Адаптація» (кнопка «Зафіксувати»).";
+inline constexpr const char* kListsWrittenStations = "Перелік станцій оновлено: записано рядків: ";
+inline constexpr const char* kListsWrittenSubstations = "Перелік підстанцій оновлено: записано рядків: ";
+inline constexpr const char* kListsWrittenSwitchgears = ", розподільчих пристроїв: ";
+inline constexpr const char* kOutsideQuestion =
+    "\nДозволити програмі змінювати таблиці в тій папці під час цього запуску? Якщо ні, зміни списків буде "
+    "відхилено.";
+inline constexpr const char* kOutsideRefused =
+    "Таблиця лежить за межами папки встановлення, а зміни там не дозволено: нічого не змінено. ";
+
+inline constexpr const char* kFieldMissingPrefix = "Не заповнено поле «";
+inline constexpr const char* kFieldMissingSuffix = "»: запис не збережено. Заповніть його або натисніть Esc.";
+
+/// A file that could not be written, named with the cause, for the windows.
+inline std::string writeFailure(platform::WriteCause cause, const std::string& path) {
+    const char* prefix = kWriteFailedPrefix;
+    switch (cause) {
+        case platform::WriteCause::DiskFull:
+            prefix = kDiskFullPrefix;
+            break;
+        case platform::WriteCause::ReadOnlyFileSystem:
+            prefix = kReadOnlyFileSystemPrefix;
+            break;
+        case platform::WriteCause::NoPermission:
+            prefix = kNoPermissionPrefix;
+            break;
+        case platform::WriteCause::Other:
+            break;
+    }
+    return prefix + path + kFileKeptSuffix;
+}
 
 }  // namespace site::messages

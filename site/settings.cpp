@@ -8,10 +8,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
 
+#include "db/initext.h"
 #include "db/paths.h"
 #include "site/messages.h"
 
@@ -50,13 +52,15 @@ std::vector<std::string> readLines(const std::string& path) {
     if (!in)
         throw SettingsError("Не можу прочитати файл налаштувань " + path + ": " + std::strerror(errno) +
                             ". Дозвольте його читання цьому користувачу.");
+    const std::string text = db::iniText(std::string((std::istreambuf_iterator<char>(in)), {}));
+    if (in.bad())
+        throw SettingsError("Не можу прочитати файл налаштувань " + path + ". Перевірте диск і файл.");
+    std::istringstream lineStream(text);
     std::string line;
-    while (std::getline(in, line)) {
+    while (std::getline(lineStream, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(line);
     }
-    if (in.bad())
-        throw SettingsError("Не можу прочитати файл налаштувань " + path + ". Перевірте диск і файл.");
     return lines;
 }
 
@@ -100,14 +104,21 @@ Settings readSettings(const std::string& path) {
         std::string name;
         if (isSection(line, name)) {
             section = name;
+            if (section == "main") s.hasMain = true;
             continue;
         }
         if (section != "main") continue;
         const auto eq = line.find('=');
         if (eq == std::string::npos) continue;
         const std::string key = lower(trim(line.substr(0, eq)));
-        if (key == "ndor") s.NDor = parseInt(line.substr(eq + 1));
-        if (key == "ndist") s.NDist = parseInt(line.substr(eq + 1));
+        if (key == "ndor") {
+            s.NDor = parseInt(line.substr(eq + 1));
+            s.hasNDor = true;
+        }
+        if (key == "ndist") {
+            s.NDist = parseInt(line.substr(eq + 1));
+            s.hasNDist = true;
+        }
     }
     return s;
 }

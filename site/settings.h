@@ -13,6 +13,9 @@ std::string& ProgramDir();
 struct Settings {
     int NDor = 0;
     int NDist = 0;
+    bool hasMain = false;  // the file has a section "main"
+    bool hasNDor = false;  // ... with these keys in it
+    bool hasNDist = false;
 };
 
 /// Path of "option.ini" in `programDir`, found whatever its letter case ("OPTION.INI" of a copied
@@ -26,10 +29,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-/// Reads section "main"; a missing file, section, key or a value that is not a number gives 0.
-/// Section and key names ignore letter case, as Windows INI files do. Throws SettingsError for
-/// a file that is there but cannot be read whole (over 1 MiB, unreadable, a directory): settings
-/// taken as 0 would make the program rebuild every list empty.
+/// Reads section "main" (the file plain, with a UTF-8 mark or in UTF-16); a missing file, section, key or a
+/// value that is not a number gives 0. Section and key names ignore letter case, as Windows INI files do.
+/// Throws SettingsError for a file that is there but cannot be read whole (over 1 MiB, unreadable, a
+/// directory): settings taken as 0 would make the program rebuild every list empty.
 Settings readSettings(const std::string& path);
 
 /// Writes NDor and NDist into section "main", keeping every other line of the file. The file is

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <map>
 
+#include "platform/safefile.h"
+
 namespace stream {
 
 namespace msg {
@@ -381,9 +383,7 @@ void TacFileObjStream::OpenStream(Mode mode) {
         if (!m_haveBytes) m_file = readFileBytes(m_fileName);
         return;
     }
-    std::FILE* f = std::fopen(m_fileName.c_str(), "wb");
-    if (!f) throw EFileError("Cannot create file \"" + m_fileName + "\". " + std::strerror(errno));
-    std::fclose(f);
+    // The file is written whole when the stream closes; until then it stays as it was.
     m_data.clear();
 }
 
@@ -393,11 +393,12 @@ void TacFileObjStream::CloseStream() {
         return;  // the bytes stay readable through bytes()
     }
     if (m_openedFor == Mode::Write || m_openedFor == Mode::Update) {
-        std::FILE* f = std::fopen(m_fileName.c_str(), "wb");
-        if (!f) throw EWriteError();
-        const size_t n = std::fwrite(m_data.data(), 1, m_data.size(), f);
-        const bool ok = std::fclose(f) == 0 && n == m_data.size();
-        if (!ok) throw EWriteError();
+        try {
+            platform::writeFileWhole(
+                m_fileName, std::string_view(reinterpret_cast<const char*>(m_data.data()), m_data.size()));
+        } catch (const platform::WriteError&) {
+            throw EWriteError();
+        }
     }
     m_openedFor = Mode::Closed;
     m_file = {};

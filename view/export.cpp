@@ -1,5 +1,6 @@
 #include "view/export.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
@@ -9,6 +10,7 @@
 #include <algorithm>
 
 #include "platform/painterdc.h"
+#include "platform/safefile.h"
 #include "scheme/drawcontext.h"
 #include "view/shemdocument.h"
 
@@ -46,7 +48,9 @@ bool writePicture(const ShemDocument& doc, const Viewport& view, const std::stri
     if (!format) return false;
     const int w = std::clamp(view.width, 1, kMaxPictureSide);
     const int h = std::clamp(view.height, 1, kMaxPictureSide);
-    const QString file = QString::fromStdString(path);
+    // Drawn in memory, then written whole: a full disk or a failed step leaves no cut-off file.
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
     const QColor background = platform::toQColor(kPanelBackground);
     platform::Dc* const savedDc = scheme::DC().CurDC;
     const auto paintOn = [&](QPainter& painter) {
@@ -62,10 +66,10 @@ bool writePicture(const ShemDocument& doc, const Viewport& view, const std::stri
             QPainter painter(&image);
             paintOn(painter);
         }
-        ok = image.save(file, "PNG");
+        ok = image.save(&bytes, "PNG");
     } else if (*format == PictureFormat::Svg) {
         QSvgGenerator gen;
-        gen.setFileName(file);
+        gen.setOutputDevice(&bytes);
         gen.setSize(QSize(w, h));
         gen.setViewBox(QRect(0, 0, w, h));
         gen.setResolution(96);
@@ -77,7 +81,7 @@ bool writePicture(const ShemDocument& doc, const Viewport& view, const std::stri
             ok = painter.end();
         }
     } else {
-        QPdfWriter pdf(file);
+        QPdfWriter pdf(&bytes);
         pdf.setResolution(96);
         pdf.setPageSize(QPageSize(QSizeF(w * 72.0 / 96.0, h * 72.0 / 96.0), QPageSize::Point));
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -90,7 +94,14 @@ bool writePicture(const ShemDocument& doc, const Viewport& view, const std::stri
         }
     }
     scheme::DC().CurDC = savedDc;
-    return ok;
+    if (!ok) return false;
+    writeWhole(path, bytes.data());
+    return true;
+}
+
+void writeWhole(const std::string& path, const QByteArray& bytes) {
+    platform::writeFileWhole(path,
+                             std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 }  // namespace view

@@ -36,6 +36,8 @@
 #include "app/tablegrid.h"
 #include "blocks/equipmentstate.h"
 #include "db/paradoxfile.h"
+#include "db/paths.h"
+#include "db/session.h"
 #include "db/table.h"
 #include "platform/codec.h"
 #include "platform/painterdc.h"
@@ -199,6 +201,13 @@ struct Installation {
         site::ProgramDir() = dir;
     }
 };
+
+// Types text into a cell editor (QTest types only ASCII).
+void typeInto(QWidget* editor, const QString& text) {
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    ASSERT_TRUE(line);
+    line->insert(text);
+}
 
 class Windows : public ::testing::Test {
 protected:
@@ -805,16 +814,45 @@ TEST_F(Windows, RebuildsAskFirst) {
     sink.entries.clear();
     sink.confirmAnswer = true;
     main().SBZjRab->click();
-    EXPECT_EQ(sink.texts(), std::vector<std::string>{site::messages::kConfirmStationRebuild});
+    // Asked first, then told what was written.
+    EXPECT_EQ(sink.texts(), (std::vector<std::string>{site::messages::kConfirmStationRebuild,
+                                                      "Перелік станцій оновлено: записано рядків: 6"}));
     EXPECT_EQ(rows(main().StationGrid), (QStringList{"Самбір", "Рудки", "Хирів", ""}));
 
     sink.entries.clear();
     chooseKind(main().RB2);
     main().SpeedButton2->click();
-    EXPECT_EQ(sink.texts(), std::vector<std::string>{
-                                "Ця функція використовується при появі нового кола або при зміні переліку підстацій "
-                                "на існуючому колі. Виконати оновлення?"});
+    EXPECT_EQ(sink.texts(),
+              (std::vector<std::string>{
+                  "Ця функція використовується при появі нового кола або при зміні переліку підстацій "
+                  "на існуючому колі. Виконати оновлення?",
+                  "Перелік підстанцій оновлено: записано рядків: 1, розподільчих пристроїв: 3"}));
     EXPECT_EQ(rows(main().SubstationGrid), QStringList{"ЕЧЕ-12 Самбір"});
+}
+
+// A rebuild refused on a read-only installation leaves the window's lists as they were: no blank
+// station or substation list, no switchgear list showing every row.
+TEST_F(Windows, ARefusedRebuildKeepsTheListsShown) {
+    start();
+    chooseKind(main().RB2);
+    const QStringList substations = rows(main().SubstationGrid);
+    const QStringList switchgears = rows(main().SwitchgearGrid);
+    ASSERT_FALSE(substations.isEmpty());
+    sink.confirmAnswer = true;
+    const db::WritableCheck previous = db::setWritableCheck([](const std::string&) { return false; });
+    main().SpeedButton2->click();
+    chooseKind(main().RB1);
+    const QStringList stations = rows(main().StationGrid);
+    main().SBZjRab->click();
+    db::setWritableCheck(previous);
+    EXPECT_EQ(sink.texts(),
+              (std::vector<std::string>{
+                  site::messages::kConfirmSubstationRebuild, site::messages::kReadOnlyInstallation,
+                  site::messages::kConfirmStationRebuild, site::messages::kReadOnlyInstallation}));
+    EXPECT_EQ(rows(main().StationGrid), stations);
+    chooseKind(main().RB2);
+    EXPECT_EQ(rows(main().SubstationGrid), substations);
+    EXPECT_EQ(rows(main().SwitchgearGrid), switchgears);
 }
 
 TEST_F(Windows, AdaptationFixesTheDistrictForTheNextStart) {
@@ -845,13 +883,13 @@ TEST_F(Windows, AdaptationFixesTheDistrictForTheNextStart) {
         inserts[static_cast<std::size_t>(bar)]->click();
     };
     add(2);
+    auto& model = adapt.AdaptCircuitGrid->model();
+    EXPECT_TRUE(model.setData(model.index(1, 0), "K5", Qt::EditRole));
+    EXPECT_TRUE(model.post());
     EXPECT_EQ(kr.recordCount(), 2);
     EXPECT_EQ(kr.asInteger("Doroga"), 1);
     EXPECT_EQ(kr.asInteger("NDist"), 3);
     EXPECT_EQ(kr.asInteger("NKr"), 5);
-    // Cells are edited in place.
-    auto& model = adapt.AdaptCircuitGrid->model();
-    EXPECT_TRUE(model.setData(model.index(1, 0), "K5", Qt::EditRole));
     EXPECT_EQ(kr.asString("KodKr"), "K5");
 
     QTest::keyClick(adapt.RailwayGrid, Qt::Key_F9);
@@ -911,8 +949,18 @@ TEST_F(Windows, AdaptationShowsARecordBarAboveEachGrid) {
     }
     ASSERT_TRUE(insert && remove);
     QTest::mouseClick(insert, Qt::LeftButton);
-    EXPECT_EQ(railways.recordCount(), 3);
     EXPECT_EQ(adapt.RailwayGrid->model().rowCount(), 3);
+    EXPECT_EQ(railways.recordCount(), 2);  // written once it is filled in
+    QWidget* editor = adapt.RailwayGrid->indexWidget(adapt.RailwayGrid->currentIndex());
+    ASSERT_TRUE(editor);
+    typeInto(editor, QStringLiteral("Ю"));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    editor = adapt.RailwayGrid->indexWidget(adapt.RailwayGrid->currentIndex());
+    ASSERT_TRUE(editor);
+    typeInto(editor, QStringLiteral("Південна"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();  // the delegate posts Enter to the event loop
+    EXPECT_EQ(railways.recordCount(), 3);
     sink.confirmAnswer = true;
     QTest::mouseClick(remove, Qt::LeftButton);
     EXPECT_EQ(sink.texts(), std::vector<std::string>{site::messages::kConfirmDelete});
@@ -1481,4 +1529,105 @@ TEST_F(OperatorTools, ExportWritesTheVisibleAreaOrTheWholeScheme) {
     EXPECT_FALSE(w.exportTo(QString::fromStdString(inst->dir + "no/such/dir/a.png"), false));
     ASSERT_EQ(sink.entries.size(), 1u);
     EXPECT_TRUE(sink.texts().front().starts_with(site::messages::kExportFailed));
+}
+
+namespace {
+
+QStringList g_qtWarnings;
+void keepQtWarnings(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type != QtDebugMsg && type != QtInfoMsg) g_qtWarnings << text;
+}
+
+}  // namespace
+
+// The adaptation grids edit like database grids: "+" opens a row in insert mode, Esc drops it, a
+// row without its code is not written and says which field is missing, Tab keeps what was typed,
+// and the row is written when Enter is pressed or the row is left.
+TEST_F(Windows, AdaptationGridsInsertPostAndCancelLikeDatabaseGrids) {
+    start();
+    app::TFrmAdapt adapt(*program, &main());
+    adapt.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&adapt));
+    g_qtWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepQtWarnings);
+    app::TableGrid* grid = adapt.AdaptCircuitGrid;
+    db::Table& kr = adapt.tables().TblPKr;
+    const auto written = [&] {
+        db::Session s(inst->dir + "session.ini");
+        db::Table t(s, "skorna", "PKr.DB");
+        t.open();
+        QStringList out;
+        for (t.first(); !t.eof(); t.next())
+            out << platform::fromCp1251(t.asString("KodKr") + "|" + t.asString("NameKr"));
+        return out;
+    };
+    const QStringList before = written();
+    const int shown = grid->model().rowCount();
+    QToolButton* insert = nullptr;
+    for (QToolButton* b : adapt.findChildren<QToolButton*>())
+        if (b->toolTip() == QStringLiteral("Добавить")) insert = b;  // the last bar: circuits
+    ASSERT_TRUE(insert);
+    const auto editor = [&] { return grid->indexWidget(grid->currentIndex()); };
+
+    // "+" then Esc: the row comes and goes, nothing is written.
+    insert->click();
+    EXPECT_EQ(grid->model().rowCount(), shown + 1);
+    EXPECT_EQ(kr.state(), db::Table::State::Insert);
+    ASSERT_TRUE(editor());
+    QTest::keyClicks(editor(), "K7");
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    EXPECT_EQ(grid->model().rowCount(), shown);
+    EXPECT_EQ(kr.state(), db::Table::State::Browse);
+    EXPECT_EQ(written(), before);
+
+    // "+" then Enter with the code empty: told which field, the row stays in insert.
+    insert->click();
+    ASSERT_TRUE(editor());
+    QTest::keyClick(editor(), Qt::Key_Return);
+    QCoreApplication::processEvents();  // the delegate posts Enter to the event loop
+    ASSERT_EQ(sink.texts().size(), 1u);
+    EXPECT_NE(sink.texts()[0].find("«Код кола»"), std::string::npos) << sink.texts()[0];
+    EXPECT_EQ(kr.state(), db::Table::State::Insert);
+    EXPECT_EQ(grid->model().rowCount(), shown + 1);
+    EXPECT_EQ(written(), before);
+    sink.entries.clear();
+
+    // Code, Tab, name, Enter: one record with both.
+    grid->edit(grid->model().index(shown, 0));
+    ASSERT_TRUE(editor());
+    QTest::keyClicks(editor(), "K7");
+    QTest::keyClick(editor(), Qt::Key_Tab);
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(grid->currentIndex().column(), 1);
+    EXPECT_EQ(grid->model().index(shown, 0).data().toString(), "K7");  // kept while the next cell is typed
+    typeInto(editor(), QStringLiteral("Сьоме коло"));
+    QTest::keyClick(editor(), Qt::Key_Return);
+    QCoreApplication::processEvents();  // the delegate posts Enter to the event loop
+    EXPECT_EQ(kr.state(), db::Table::State::Browse);
+    EXPECT_EQ(written(), before + QStringList{QStringLiteral("K7|Сьоме коло")});
+
+    // An existing row: Esc drops a change (after Tab too); leaving the row writes it.
+    const QModelIndex name = grid->model().index(0, 1);
+    grid->setCurrentIndex(name);
+    grid->edit(name);
+    ASSERT_TRUE(editor());
+    typeInto(editor(), QStringLiteral("Змінене"));
+    QTest::keyClick(editor(), Qt::Key_Tab);  // on to the next row's code: leaving the row writes it
+    EXPECT_EQ(kr.state(), db::Table::State::Browse);
+    QStringList expected = written();
+    EXPECT_TRUE(expected.contains(QStringLiteral("K9|Змінене")) ||
+                expected.first().endsWith(QStringLiteral("|Змінене")))
+        << expected.join(' ').toStdString();
+    if (editor()) QTest::keyClick(editor(), Qt::Key_Escape);
+    grid->setCurrentIndex(name);
+    grid->edit(name);
+    ASSERT_TRUE(editor());
+    typeInto(editor(), QStringLiteral("Ще раз"));
+    EXPECT_EQ(kr.state(), db::Table::State::Browse);  // the cell is typed, the row not yet changed
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    EXPECT_EQ(kr.state(), db::Table::State::Browse);
+    EXPECT_EQ(written(), expected);
+    EXPECT_TRUE(sink.entries.empty()) << sink.texts().front();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(g_qtWarnings.isEmpty()) << g_qtWarnings.join('\n').toStdString();
 }

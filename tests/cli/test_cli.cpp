@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <numbers>
+#include <set>
 #include <thread>
 
 #include "db/paradoxfile.h"
@@ -782,8 +784,15 @@ TEST_F(Cli, RebuildRunsTheWindowsRebuildForScripts) {
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();  // no terminal: no progress either
     EXPECT_EQ(stationRows(), 13);
+    EXPECT_EQ(r.out.trimmed().toStdString(), "the station list was written: 13 rows (PstAllDist.DB)");
     r = runCli({"rebuild", root, "--substations"});
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    const auto rowsOf = [&](const char* table) {
+        return std::to_string(json(runCli({"table", root + "/data/" + table}))["rows"].toArray().size());
+    };
+    EXPECT_EQ(r.out.trimmed().toStdString(), "the substation list was written: " + rowsOf("PodsAllDist.DB") +
+                                                 " rows (PodsAllDist.DB); the switchgear list: " +
+                                                 rowsOf("RUAllDist.DB") + " rows (RUAllDist.DB)");
 
     // A circuit whose table is gone: the window's message, the list written without it, status 1.
     std::filesystem::remove(demo / "vesk102/PST.DB");
@@ -880,8 +889,8 @@ TEST_F(Cli, StatesTableByABareFileName) {
 }
 
 // Another program rewrites NPO.DB while schemes load, in place and by replacing the file: every
-// load shows the states of one version, and a load whose states cannot be read fails, naming the
-// table, instead of succeeding with an empty scheme.
+// load shows the states of one version, and a load whose states cannot be read shows the scheme
+// with every state undetermined and a warning naming the table, never an empty scheme.
 TEST_F(Cli, StatesRewrittenWhileLoadingAreNeverMixedNorLost) {
     const StatesScheme s = writeStatesScheme(dir, 60, 3000);
     fixtures::writeBytes(s.npo, s.versions[0]);
@@ -907,25 +916,180 @@ TEST_F(Cli, StatesRewrittenWhileLoadingAreNeverMixedNorLost) {
             std::this_thread::sleep_for(std::chrono::milliseconds(40 + 20 * (round % 3)));
         }
     });
-    int loads = 0, failures = 0;
+    int loads = 0, undetermined = 0;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     for (; loads < 40 && std::chrono::steady_clock::now() < until; ++loads) {
         const CliRun r =
             runCli({"dump", QString::fromStdString(s.scheme), "--states", QString::fromStdString(s.npo)});
-        if (r.status != 0) {
-            ++failures;
-            EXPECT_EQ(r.status, 1);
-            EXPECT_TRUE(r.err.contains("NPO.DB")) << r.err.toStdString();
-            continue;
-        }
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
         const QJsonArray objects = json(r)["objects"].toArray();
         ASSERT_EQ(objects.size(), 60) << "a load succeeded without its scheme: " << r.out.toStdString();
         const int first = objects[0]["StateCode"].toInt();
-        EXPECT_TRUE(first == 254 || first == 255) << first;
+        const bool warned = QJsonDocument(json(r)["warnings"].toArray()).toJson().contains("NPO.DB");
+        if (warned) {
+            ++undetermined;
+            EXPECT_TRUE(r.err.contains("NPO.DB")) << r.err.toStdString();
+            EXPECT_EQ(first, 192);  // every state undetermined
+        } else {
+            EXPECT_TRUE(first == 254 || first == 255) << first;
+        }
         for (const auto& o : objects) EXPECT_EQ(o.toObject()["StateCode"].toInt(), first) << "mixed states";
     }
     stop = true;
     writer.join();
     EXPECT_GE(loads, 10);
-    EXPECT_LT(failures, loads);  // most loads get a whole version
+    EXPECT_LT(undetermined, loads);  // most loads get a whole version
+}
+
+// Rebuilds refuse what they must not do, and say why: settings that name no known district, and
+// tables that a copied installation's session.ini places in the original.
+TEST_F(Cli, RebuildRefusesBadSettingsAndTablesOutsideTheInstallation) {
+    namespace fs = std::filesystem;
+    const fs::path original = dir.path() / "original", copy = dir.path() / "copy";
+    ASSERT_EQ(runCli({"demo", QString::fromStdString(original.string())}).status, 0);
+    fs::copy(original, copy, fs::copy_options::recursive);
+    const QString root = QString::fromStdString(copy.string());
+    const auto bytes = [](const fs::path& p) { return fixtures::readBytes(p.string()); };
+    const auto stations = bytes(copy / "data/PstAllDist.DB");
+    const auto utf16 = [](const std::string& text) {
+        std::string out = "\xFF\xFE";
+        for (char c : text) out.append({c, '\0'});
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::string option;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"no keys", "[main]\r\n", 1, "NDor"},
+        {"unknown district", "[main]\r\nNDor=1\r\nNDist=42\r\n", 1, "NDist=42"},
+        {"UTF-16 from Notepad", utf16("[main]\r\nNDor=1\r\nNDist=3\r\n"), 0, "was written"},
+        {"UTF-8 mark", "\xEF\xBB\xBF[main]\r\nNDor=1\r\nNDist=3\r\n", 0, "was written"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixtures::writeBytes((copy / "option.ini").string(),
+                             std::vector<uint8_t>(c.option.begin(), c.option.end()));
+        const CliRun r = runCli({"rebuild", root, "--stations"});
+        EXPECT_EQ(r.status, c.status) << r.err.toStdString();
+        EXPECT_TRUE((r.err + QString::fromUtf8(r.out)).contains(QString::fromUtf8(c.says)))
+            << r.err.toStdString();
+        if (c.status != 0) {
+            EXPECT_TRUE(r.err.contains(QString::fromStdString((copy / "option.ini").string())))
+                << r.err.toStdString();
+            EXPECT_EQ(bytes(copy / "data/PstAllDist.DB"), stations);
+        }
+    }
+
+    // The copy's alias names the original's tables: refused, naming the alias and the path.
+    const std::string absolute = "[skorna]\nPath=" + (original / "data").string() + "\nDriver=Paradox\n";
+    fixtures::writeBytes((copy / "session.ini").string(),
+                         std::vector<uint8_t>(absolute.begin(), absolute.end()));
+    const auto before = bytes(original / "data/PstAllDist.DB");
+    CliRun r = runCli({"rebuild", root, "--stations"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("skorna") &&
+                r.err.contains(QString::fromStdString((original / "data").string())) &&
+                r.err.contains("--allow-outside"))
+        << r.err.toStdString();
+    EXPECT_EQ(bytes(original / "data/PstAllDist.DB"), before);
+    r = runCli({"rebuild", root, "--stations", "--allow-outside"});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+}
+
+// sample and demo never write over files that are there without --force.
+TEST_F(Cli, SampleAndDemoOverwriteOnlyWhenForced) {
+    const QString sample = QString::fromStdString(dir.file("circuit"));
+    ASSERT_EQ(runCli({"sample", sample}).status, 0);
+    const auto library = fixtures::readBytes(dir.file("circuit/frag.frg"));
+    fixtures::writeBytes(dir.file("circuit/frag.frg"), {1, 2, 3});
+    CliRun r = runCli({"sample", sample});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("frag.frg") && r.err.contains("--force")) << r.err.toStdString();
+    EXPECT_EQ(fixtures::readBytes(dir.file("circuit/frag.frg")), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(runCli({"sample", sample, "--force"}).status, 0);
+    EXPECT_EQ(fixtures::readBytes(dir.file("circuit/frag.frg")), library);
+
+    // A folder holding other files is not an empty place for a demo either.
+    r = runCli({"demo", sample});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("--force")) << r.err.toStdString();
+    EXPECT_EQ(fixtures::readBytes(dir.file("circuit/frag.frg")), library);
+}
+
+// Pictures and prints into a full disk: status 1, the disk named, the old file as it was and
+// nothing left beside it.
+TEST_F(Cli, RenderAndPrintIntoAFullDiskFailAndKeepTheOldFile) {
+    const QString scheme = QString::fromStdString(writeScheme());
+    const std::string full = dir.file("full");
+    std::filesystem::create_directory(full);
+    if (::mount("tmpfs", full.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs";
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{full};
+    const char* const names[] = {"out.png", "out.svg", "out.pdf", "print.pdf"};
+    std::set<std::string> made = {"filler"};
+    for (const char* name : names) {
+        fixtures::writeBytes(full + "/" + name, {'o', 'l', 'd'});
+        made.insert(name);
+    }
+    {
+        // The disk filled up to the last byte.
+        std::FILE* filler = std::fopen((full + "/filler").c_str(), "wb");
+        ASSERT_TRUE(filler);
+        const std::vector<char> block(4096, 'x');
+        while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() &&
+               std::fflush(filler) == 0) {
+        }
+        std::fclose(filler);
+    }
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const std::string out = full + "/" + name;
+        const bool print = std::string(name) == "print.pdf";
+        const CliRun r = runCli({print ? "print" : "render", scheme, "-o", QString::fromStdString(out)});
+        EXPECT_EQ(r.status, 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("the disk is full") && r.err.contains(QString::fromStdString(out)))
+            << r.err.toStdString();
+        EXPECT_EQ(fixtures::readBytes(out), (std::vector<uint8_t>{'o', 'l', 'd'}));
+        std::set<std::string> there;
+        for (const auto& e : std::filesystem::directory_iterator(full))
+            there.insert(e.path().filename().string());
+        EXPECT_EQ(there, made);
+    }
+}
+
+// check tells a half-replaced pair of lists: a commit note left by a killed rebuild, and lists of
+// two different rebuilds.
+TEST_F(Cli, CheckReportsHalfReplacedSubstationLists) {
+    namespace fs = std::filesystem;
+    const QString root = QString::fromStdString(dir.file("demo"));
+    ASSERT_EQ(runCli({"demo", root}).status, 0);
+    const fs::path data = dir.path() / "demo/data";
+    ASSERT_EQ(runCli({"check", root}).status, 0);
+    const auto switchgears = fixtures::readBytes((data / "RUAllDist.DB").string());
+    {
+        // The switchgears of an older rebuild: empty.
+        db::Session session("");
+        session.addStandardAlias("d", data.string(), "Paradox");
+        session.addPassword("480317");
+        db::Table ru(session, "d", "RUAllDist.DB");
+        ru.open();
+        ru.beginReplace();
+        ru.commitReplace();
+    }
+    CliRun r = runCli({"check", root});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.contains("do not belong to one rebuild")) << r.out.toStdString();
+    fixtures::writeBytes((data / "RUAllDist.DB").string(), switchgears);
+
+    fixtures::writeBytes((data / ".skorna-commit").string(), {});
+    r = runCli({"check", root});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.contains("half replaced")) << r.out.toStdString();
+    EXPECT_TRUE(fs::exists(data / ".skorna-commit"));  // checking changes nothing
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,6 +13,7 @@
 #include "db/paths.h"
 #include "db/session.h"
 #include "db/table.h"
+#include "platform/safefile.h"
 #include "site/mainlogic.h"
 #include "site/messages.h"
 #include "site/npostates.h"
@@ -335,9 +338,11 @@ TEST(Rebuild, ATableInExclusiveUseElsewhereIsNotTouched) {
     db::Table holder(*inst.session, "skorna", "PstAllDist.DB");  // another user of the list, exclusively
     holder.setExclusive(true);
     holder.open();
+    const int shown = dm.TblPSTAll.recordCount();
     main.RebuildStationList(dm);
     EXPECT_EQ(sink.texts(), std::vector<std::string>{"Не могу обновить данные! Перезагрузите программу."});
-    EXPECT_FALSE(dm.TblPSTAll.active());
+    EXPECT_TRUE(dm.TblPSTAll.active());  // the window's list stays as it was
+    EXPECT_EQ(dm.TblPSTAll.recordCount(), shown);
     EXPECT_EQ(holder.recordCount(), 4);
     holder.close();
     sink.entries.clear();
@@ -481,8 +486,8 @@ TEST(Rebuild, AFailureMidwayKeepsTheOldLists) {
         EXPECT_EQ(sink.texts().back(), "Не могу обновить данные! Перезагрузите программу.");
         for (const auto& t : c.tables) EXPECT_EQ(inst.rows(t, {"N", "KodKr", "NKr"}), before[t]) << t;
         ASSERT_FALSE(steps.empty());
-        EXPECT_EQ(steps.front(), std::make_pair(0, 3));
-        EXPECT_EQ(steps.back(), std::make_pair(3, 3));
+        EXPECT_EQ(steps.front(), std::make_pair(0, 300));
+        EXPECT_EQ(steps.back(), std::make_pair(300, 300));
 
         // Without the bad circuit the same handles rebuild, and the lists are the new ones.
         main.circuits.entries.pop_back();
@@ -707,5 +712,152 @@ TEST(EquipmentStates, FailedReadsNameTheFileTheCircuitAndTheReason) {
             EXPECT_EQ(text.find("alias"), std::string::npos) << text;
         }
         EXPECT_THROW(source.findSost('S', 1), site::StateReadError);  // outside a load the same
+    }
+}
+
+TEST(Settings, ByteOrderMarksAndUtf16AreRead) {
+    const std::string text = "; comment\r\n[main]\r\nNDor=300\r\nNDist=7\r\n";
+    const auto utf16 = [&text](bool little) {
+        std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+        for (char c : text) {
+            const char pair[2] = {little ? c : '\0', little ? '\0' : c};
+            out.append(pair, 2);
+        }
+        return out;
+    };
+    const std::pair<const char*, std::string> cases[] = {{"plain", text},
+                                                         {"UTF-8 mark", "\xEF\xBB\xBF" + text},
+                                                         {"UTF-16LE", utf16(true)},
+                                                         {"UTF-16BE", utf16(false)}};
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        TempDir dir;
+        std::ofstream(dir / "option.ini", std::ios::binary) << bytes;
+        const site::Settings s = site::readSettings(dir / "option.ini");
+        EXPECT_EQ(s.NDor, 300);
+        EXPECT_EQ(s.NDist, 7);
+        EXPECT_TRUE(s.hasNDor && s.hasNDist);
+    }
+    // session.ini saved by Notepad as UTF-16 keeps its alias.
+    TempDir dir;
+    std::string ini = "\xFF\xFE";
+    for (char c : std::string("[skorna]\r\nPath=data\r\n")) ini.append({c, '\0'});
+    std::ofstream(dir / "session.ini", std::ios::binary) << ini;
+    db::Session session(dir / "session.ini");
+    EXPECT_TRUE(session.hasAlias("skorna"));
+    EXPECT_EQ(session.aliasPath("skorna"), dir / "data");
+}
+
+// option.ini that does not name a railway and a district of the directory tables: a rebuild
+// refuses, naming the file and the reason, and neither the lists nor the window's views change.
+TEST(Rebuild, SettingsThatNameNoKnownDistrictRefuseAndChangeNothing) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"[main]\r\n", site::messages::kSettingsNoKeys},
+        {"[main]\r\nNDor=5\r\nNDist=7\r\n", site::messages::kSettingsNoRailway},
+        {"[main]\r\nNDor=300\r\nNDist=99\r\n", site::messages::kSettingsNoDistrict},
+    };
+    for (const auto& [text, reason] : cases) {
+        SCOPED_TRACE(text);
+        Installation inst;
+        {
+            platform::CollectingNoticeSink sink;
+            site::MainLogic main(*inst.session, site::settingsPath(inst.programDir), sink);
+            site::TDM dm(*inst.session, nullptr);
+            RecordingView view;
+            main.FirstActivation(dm, view);
+        }
+        const auto stations = inst.rows("PstAllDist.DB", {"N", "KodKr", "NameSt"});
+        const auto substations = inst.rows("PodsAllDist.DB", {"N", "KodKr", "NamePods"});
+        std::ofstream(inst.programDir + "option.ini", std::ios::trunc) << text;
+        platform::CollectingNoticeSink sink;
+        site::MainLogic main(*inst.session, site::settingsPath(inst.programDir), sink);
+        site::TDM dm(*inst.session, nullptr);
+        RecordingView view;
+        main.FirstActivation(dm, view);  // the start says so instead of showing empty lists
+        ASSERT_EQ(sink.texts().size(), 1u);
+        EXPECT_NE(sink.texts()[0].find(inst.programDir + "option.ini"), std::string::npos) << sink.texts()[0];
+        EXPECT_NE(sink.texts()[0].find(reason), std::string::npos) << sink.texts()[0];
+        sink.entries.clear();
+        const int shown = dm.TblPSTAll.recordCount();
+        EXPECT_FALSE(main.RebuildStationList(dm));
+        EXPECT_FALSE(main.RebuildSubstationList(dm));
+        EXPECT_EQ(sink.texts(), std::vector<std::string>(2, main.settingsProblem));
+        EXPECT_EQ(inst.rows("PstAllDist.DB", {"N", "KodKr", "NameSt"}), stations);
+        EXPECT_EQ(inst.rows("PodsAllDist.DB", {"N", "KodKr", "NamePods"}), substations);
+        EXPECT_TRUE(dm.TblPSTAll.active() && dm.TblPodsAll.active());
+        EXPECT_EQ(dm.TblPSTAll.recordCount(), shown);
+    }
+}
+
+// Every rebuild says what it wrote, per list; its progress moves within a circuit too.
+TEST(Rebuild, TellsTheRowsOfEachListAndMovesItsProgress) {
+    Installation inst;
+    platform::CollectingNoticeSink sink;
+    site::MainLogic main(*inst.session, site::settingsPath(inst.programDir), sink);
+    site::TDM dm(*inst.session, nullptr);
+    RecordingView view;
+    main.FirstActivation(dm, view);
+    main.circuits.entries.resize(1);  // one circuit: the old box stood at 0 % until it closed
+    std::vector<int> steps;
+    main.progress = [&](int done, int total) {
+        EXPECT_EQ(total, 100);
+        steps.push_back(done);
+    };
+    ASSERT_TRUE(main.RebuildStationList(dm));
+    EXPECT_EQ(main.resultText, site::messages::kListsWrittenStations +
+                                   std::to_string(inst.rows("PstAllDist.DB", {"N"}).size()));
+    EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+    EXPECT_TRUE(std::any_of(steps.begin(), steps.end(), [](int s) { return s > 0 && s < 100; }));
+    ASSERT_TRUE(main.RebuildSubstationList(dm));
+    EXPECT_EQ(main.resultText, site::messages::kListsWrittenSubstations +
+                                   std::to_string(inst.rows("PodsAllDist.DB", {"N"}).size()) +
+                                   site::messages::kListsWrittenSwitchgears +
+                                   std::to_string(inst.rows("RUAllDist.DB", {"N"}).size()));
+}
+
+// A table that the alias places outside the installation is not written unless that was allowed.
+TEST(Rebuild, TablesOutsideTheInstallationAreWrittenOnlyWhenAllowed) {
+    Installation inst;
+    platform::CollectingNoticeSink sink;
+    site::MainLogic main(*inst.session, site::settingsPath(inst.programDir), sink);
+    site::TDM dm(*inst.session, nullptr);
+    RecordingView view;
+    main.FirstActivation(dm, view);
+    const auto before = inst.rows("PstAllDist.DB", {"N", "KodKr", "NameSt"});
+    sink.entries.clear();
+    db::setWriteBoundary(inst.dir / "veskK1", false);  // the tables' folder is outside this one
+    EXPECT_FALSE(main.RebuildStationList(dm));
+    EXPECT_FALSE(main.RebuildSubstationList(dm));
+    ASSERT_EQ(sink.texts().size(), 2u);
+    EXPECT_EQ(sink.texts()[0].rfind(site::messages::kOutsideRefused, 0), 0u) << sink.texts()[0];
+    EXPECT_EQ(inst.rows("PstAllDist.DB", {"N", "KodKr", "NameSt"}), before);
+    db::setWriteBoundary(inst.dir / "veskK1", true);
+    EXPECT_TRUE(main.RebuildStationList(dm));
+    db::setWriteBoundary({}, false);
+}
+
+// A rebuild that cannot write its list says why in the operator's language, naming the file:
+// a full disk, a read-only file system, a missing permission. The list stays as it was.
+TEST(Rebuild, AWriteFailureIsNamedWithItsFile) {
+    const std::pair<int, platform::WriteCause> cases[] = {{ENOSPC, platform::WriteCause::DiskFull},
+                                                          {EROFS, platform::WriteCause::ReadOnlyFileSystem},
+                                                          {EACCES, platform::WriteCause::NoPermission}};
+    for (const auto& [err, cause] : cases) {
+        SCOPED_TRACE(err);
+        Installation inst;
+        platform::CollectingNoticeSink sink;
+        site::MainLogic main(*inst.session, site::settingsPath(inst.programDir), sink);
+        site::TDM dm(*inst.session, nullptr);
+        RecordingView view;
+        main.FirstActivation(dm, view);
+        const auto before = inst.rows("PstAllDist.DB", {"N", "KodKr", "NameSt"});
+        sink.entries.clear();
+        platform::setInjectedWriteFailure(err);
+        const bool written = main.RebuildStationList(dm);
+        platform::setInjectedWriteFailure(0);
+        EXPECT_FALSE(written);
+        ASSERT_FALSE(sink.entries.empty());
+        EXPECT_EQ(sink.texts().back(), site::messages::writeFailure(cause, inst.data + "/PstAllDist.DB"));
+        EXPECT_EQ(inst.rows("PstAllDist.DB", {"N", "KodKr", "NameSt"}), before);
     }
 }

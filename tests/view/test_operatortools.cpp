@@ -9,6 +9,7 @@
 #include "platform/codec.h"
 #include "platform/notice.h"
 #include "platform/painterdc.h"
+#include "platform/safefile.h"
 #include "scheme/shapes.h"
 #include "support/fixtures.h"
 #include "view/export.h"
@@ -263,7 +264,13 @@ TEST_F(ViewTools, PicturesLeaveOutTheOverlayAndTheDocumentsView) {
                           {dir.file("no/such/folder/a.png"), false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(view::writePicture(doc, doc.viewport(), c.path), c.written);
+        bool written = false;
+        try {
+            written = view::writePicture(doc, doc.viewport(), c.path);
+        } catch (const platform::WriteError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.path), std::string::npos) << e.what();  // names the file
+        }
+        EXPECT_EQ(written, c.written);
         EXPECT_EQ(std::filesystem::exists(c.path), c.written);
     }
 }
