@@ -11,7 +11,12 @@ set(SKORNA_PROJECT_URL "https://skorna.example.org" CACHE STRING
 set(SKORNA_MAINTAINER "Skorna developers <skorna@skorna.example.org>" CACHE STRING
     "Maintainer of the Debian package")
 
-install(TARGETS skorna skorna-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS skorna skorna-cli skorna-web RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# skorna-web as a service: the unit (disabled until an administrator enables it) and its options.
+configure_file(data/skorna-web.service.in ${PROJECT_BINARY_DIR}/skorna-web.service @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/skorna-web.service DESTINATION lib/systemd/system)
+install(FILES data/skorna-web.default DESTINATION ${CMAKE_INSTALL_SYSCONFDIR}/default RENAME skorna-web)
 
 install(FILES data/${SKORNA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/${SKORNA_APP_ID}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
@@ -22,7 +27,7 @@ install(FILES data/skorna-cli.bash-completion DESTINATION ${CMAKE_INSTALL_DATADI
 
 # Man pages go in compressed, as Debian has them.
 set(manPages "")
-foreach(page skorna.1 skorna-cli.1)
+foreach(page skorna.1 skorna-cli.1 skorna-web.1)
   set(gz ${PROJECT_BINARY_DIR}/man/${page}.gz)
   add_custom_command(OUTPUT ${gz}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
