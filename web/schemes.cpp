@@ -317,7 +317,15 @@ QByteArray SchemeStore::png(OpenScheme& s, const PictureRequest& r) {
         doc.Overlay.paintUnder(painter, doc.Objects, doc.viewport(), image.rect());
         {
             platform::PainterDc dc(&painter);
-            doc.paint(dc, platform::Rect{0, 0, w, h});
+            // Culling pays when the view shows a part of the scheme; over the whole of it the
+            // plain walk is quicker. Both draw the same pixels.
+            const platform::Rect seen = doc.viewport().visible();
+            const bool whole = seen.left <= s.bounds.left && seen.top <= s.bounds.top &&
+                               seen.right >= s.bounds.right && seen.bottom >= s.bounds.bottom;
+            if (whole)
+                doc.paint(dc);
+            else
+                doc.paint(dc, platform::Rect{0, 0, w, h});
         }
         doc.Overlay.paintOver(painter, doc.viewport());
     }

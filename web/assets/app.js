@@ -81,6 +81,7 @@
       if (id !== pending) return;
       pic.src = img.src; pic.width = w; pic.height = h;
       shown = at; place(0, 0, 1); drawSquares(at);
+      if (!document.body.dataset.drawn) document.body.dataset.firstPicture = String(Math.round(performance.now()));
       document.body.dataset.drawn = String(id);
     };
     img.src = '/api/picture?' + q;
