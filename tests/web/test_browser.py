@@ -183,6 +183,30 @@ class Browser(unittest.TestCase):
         bad = sum(1 for p in diff.getdata() if max(p) > 48)
         self.assertLess(bad / (w * h), 0.002, "%d of %d pixels differ" % (bad, w * h))
 
+    def test_6_damaged_states_kept_with_since_when(self):
+        self.open_scheme()
+        colours = self.square_colours()
+        npo = os.path.join(self.s.dir, "vesk101", "NPO.DB")
+        good = open(npo, "rb").read()
+        with open(npo + ".bad", "wb") as f:
+            f.write(b"\x00garbage, a half-written table" * 3)
+        os.replace(npo + ".bad", npo)
+        status = self.d.find_element(By.ID, "status")
+        self.wait(lambda: status.text.startswith("Стани обладнання від "), timeout=5)
+        self.assertIn("NPO.DB", status.text)
+        self.assertEqual(self.square_colours(), colours)
+        with open(npo + ".new", "wb") as f:
+            f.write(good)
+        os.replace(npo + ".new", npo)
+        self.wait(lambda: status.text == "", timeout=5)
+
+    def test_7_a_page_whose_server_went_away_says_so(self):
+        self.open_scheme()
+        self.s.proc.terminate()
+        self.s.proc.wait(10)
+        status = self.d.find_element(By.ID, "status")
+        self.wait(lambda: status.text.startswith("Зв’язок із сервером втрачено"), timeout=5)
+
 
 if __name__ == "__main__":
     r = unittest.main(argv=sys.argv[:1], verbosity=2, exit=False)

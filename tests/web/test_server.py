@@ -1,6 +1,11 @@
 """skorna-web alone: hostile and malformed requests, traversal, idle connections, read-only."""
+import base64
+import os
+import shutil
 import socket
+import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -95,10 +100,64 @@ class Hostile(unittest.TestCase):
 
 class Listening(unittest.TestCase):
     def test_network_address_needs_tls_and_users_or_insecure(self):
-        import subprocess
         r = subprocess.run([WEB, "--dir", "/nonexistent", "--listen", "0.0.0.0:0"], capture_output=True, text=True)
         self.assertEqual(r.returncode, 2)
         self.assertIn("needs --users and --cert/--key", r.stderr)
+
+    @unittest.skipUnless(shutil.which("openssl"), "openssl is not installed")
+    def test_tls_with_users(self):
+        import warnings
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore", DeprecationWarning)
+            import crypt
+        import ssl
+        tmp = tempfile.mkdtemp(prefix="skorna-web-tls-")
+        try:
+            key, cert, users = (os.path.join(tmp, n) for n in ("key.pem", "cert.pem", "users"))
+            subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                            "-days", "2", "-subj", "/CN=127.0.0.1"], check=True, capture_output=True)
+            with open(users, "w") as f:
+                f.write("chief:" + crypt.crypt("слово", crypt.mksalt(crypt.METHOD_BLOWFISH, rounds=1 << 5)) + "\n")
+            s = WebServer(WEB, CLI, ("--users", users, "--cert", cert, "--key", key))
+            try:
+                ctx = ssl.create_default_context()
+                ctx.check_hostname = False
+                ctx.verify_mode = ssl.CERT_NONE
+
+                def get(auth):
+                    with socket.create_connection(("127.0.0.1", s.port), timeout=5) as raw_sock:
+                        with ctx.wrap_socket(raw_sock) as t:
+                            t.sendall(b"GET / HTTP/1.1\r\nHost: t\r\nConnection: close\r\n" + auth + b"\r\n")
+                            out = b""
+                            while True:
+                                c = t.recv(65536)
+                                if not c:
+                                    return out
+                                out += c
+
+                def basic(user, password):
+                    return b"Authorization: Basic " + base64.b64encode((user + ":" + password).encode()) + b"\r\n"
+
+                self.assertEqual(status(get(b"")), 401)
+                self.assertIn(b"WWW-Authenticate: Basic", get(b""))
+                self.assertEqual(status(get(basic("chief", "слов"))), 401)
+                self.assertEqual(status(get(basic("nobody", "слово"))), 401)
+                self.assertEqual(status(get(b"Authorization: Basic !!!\r\n")), 401)
+                self.assertEqual(status(get(basic("chief", "слово"))), 200)
+                # Plain HTTP on the TLS port gets nowhere.
+                self.assertIsNone(status(raw(s.port, b"GET / HTTP/1.1\r\nHost: t\r\n\r\n", timeout=2)))
+            finally:
+                s.close()
+        finally:
+            shutil.rmtree(tmp, ignore_errors=True)
+
+    def test_insecure_warns_at_start(self):
+        s = WebServer(WEB, CLI, ("--listen", "0.0.0.0:0", "--insecure"))
+        try:
+            self.assertIn("WARNING: --insecure", s.log_text())
+            self.assertEqual(status(raw(s.port, b"GET / HTTP/1.1\r\nHost: t\r\n\r\n")), 200)
+        finally:
+            s.close()
 
 
 if __name__ == "__main__":

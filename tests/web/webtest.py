@@ -22,7 +22,7 @@ class WebServer:
         deadline = time.time() + 20
         while time.time() < deadline and self.port is None:
             self.log.seek(0)
-            m = re.search(r"on https?://127\.0\.0\.1:(\d+)", self.log.read())
+            m = re.search(r"on https?://\S+:(\d+) \(", self.log.read())
             if m:
                 self.port = int(m.group(1))
             elif self.proc.poll() is not None:
