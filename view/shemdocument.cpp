@@ -137,8 +137,10 @@ bool ShemDocument::readShem(scheme::TShemFileObjStream& s, const std::string& pa
     HeaderStrings = s.Strings;
     if (!FragLibOverride.empty())
         FragLibPath = FragLibOverride;
-    else if (!s.FragLibName().empty())
-        FragLibPath = platform::directoryOf(path) + scheme::fileNamePart(s.FragLibName());
+    else if (const std::string name = scheme::fileNamePart(s.FragLibName()); !name.empty())
+        // A scheme stored without a library name (read back as the bare program folder) names
+        // no library, wherever it lies: the path stays as it was.
+        FragLibPath = platform::directoryOf(path) + name;
     const int32_t headerZoom = s.Header.zoom();
     if (headerZoom <= 0 || headerZoom >= 65535)
         SetZoom(100);
