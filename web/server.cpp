@@ -2,6 +2,7 @@
 
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
 namespace web {
@@ -15,6 +16,11 @@ QByteArray logLine(const QByteArray& method, const QByteArray& target, int statu
         if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) c = '?';
     return m + " " + t + " " + QByteArray::number(status) + " " + QByteArray::number(bytes) + " " +
            QByteArray::number(ms) + "ms";
+}
+
+std::vector<QByteArray> loopbackHosts(quint16 port) {
+    const QByteArray p = ":" + QByteArray::number(port);
+    return {"127.0.0.1" + p, "localhost" + p, "[::1]" + p};
 }
 
 Server::Server(std::unique_ptr<QTcpServer> tcp, ServerOptions options, Handler handler)
@@ -34,7 +40,9 @@ Server::~Server() {
 }
 
 bool Server::listen(const QHostAddress& address, quint16 port) {
-    return m_tcp->listen(address, port);
+    if (!m_tcp->listen(address, port)) return false;
+    if (address.isLoopback()) m_options.hosts = loopbackHosts(m_tcp->serverPort());
+    return true;
 }
 quint16 Server::port() const {
     return m_tcp->serverPort();
@@ -158,6 +166,12 @@ void Server::answer(QTcpSocket* socket, Conn& conn, const Request& request) {
         response.contentType = "text/plain; charset=utf-8";
         response.body = "Method Not Allowed\n";
         response.extraHeaders = "Allow: GET, HEAD\r\n";
+    } else if (!m_options.hosts.empty() &&
+               std::find(m_options.hosts.begin(), m_options.hosts.end(), request.header("host").toLower()) ==
+                   m_options.hosts.end()) {
+        response.status = 421;
+        response.contentType = "text/plain; charset=utf-8";
+        response.body = "Misdirected Request\n";
     } else if (m_options.checkCredentials && [&] {
                    const QByteArray auth = request.header("authorization");
                    if (!auth.startsWith("Basic ")) return true;

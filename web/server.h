@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "web/http.h"
 
@@ -41,7 +42,13 @@ struct ServerOptions {
     /// When set, every request must carry basic credentials this accepts.
     std::function<bool(const QByteArray& user, const QByteArray& password)> checkCredentials;
     QByteArray realm = "skorna";
+    /// When not empty, the Host header must be one of these (lower case): a server on loopback
+    /// answers no page that a foreign site's name was pointed at (DNS rebinding).
+    std::vector<QByteArray> hosts;
 };
+
+/// The Host values under which a server on a loopback address is reached at `port`.
+std::vector<QByteArray> loopbackHosts(quint16 port);
 
 class Server : public QObject {
 public:

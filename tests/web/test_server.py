@@ -1,5 +1,6 @@
 """skorna-web alone: hostile and malformed requests, traversal, idle connections, read-only."""
 import base64
+import json
 import os
 import shutil
 import socket
@@ -35,6 +36,27 @@ class Hostile(unittest.TestCase):
             self.assertIn(h, a)
         self.assertNotIn(b"http://", a.partition(b"\r\n\r\n")[2])  # nothing from outside
         self.assertIn("Перегляд електричних схем".encode(), a)
+
+    def test_a_foreign_host_name_is_refused_on_loopback(self):
+        for host in (b"evil.example:%d" % self.s.port, b"127.0.0.1.evil.example", b""):
+            a = raw(self.s.port, b"GET /api/squares?c=101&s=s HTTP/1.0\r\nHost: " + host + b"\r\n\r\n")
+            self.assertEqual(status(a), 421, host)
+        a = raw(self.s.port, b"GET / HTTP/1.1\r\nHost: localhost:%d\r\n\r\n" % self.s.port)
+        self.assertEqual(status(a), 200)
+
+    def test_detail_scheme_and_pdf_of_the_view(self):
+        dump = json.loads(subprocess.run([CLI, "dump", os.path.join(self.s.dir, "vesk101", "ss101.shm"), "--dir",
+                                          self.s.dir + "/"], check=True, capture_output=True, text=True).stdout)
+        device = next(o for o in dump["objects"] if o.get("EqCode", 0) >= 800)
+        x, y = device["Origin"]
+        hit = json.loads(self.get(b"/api/hit?c=101&s=s&x=%d&y=%d" % (x + 2, y + 2)).partition(b"\r\n\r\n")[2])
+        self.assertEqual(hit["detail"], device["EqCode"])
+        a = self.get(b"/scheme?c=101&s=d&n=%d" % device["EqCode"])
+        self.assertEqual(status(a), 200)
+        a = self.get(b"/api/pdf?c=101&s=s&z=50&x=0&y=0&w=400&h=300")
+        self.assertEqual(status(a), 200)
+        self.assertIn(b"Content-Disposition: attachment", a)
+        self.assertTrue(a.partition(b"\r\n\r\n")[2].startswith(b"%PDF"))
 
     def test_only_get_and_head(self):
         for m in (b"POST", b"PUT", b"DELETE", b"OPTIONS", b"TRACE", b"PATCH", b"BREW"):
@@ -127,7 +149,7 @@ class Listening(unittest.TestCase):
                 def get(auth):
                     with socket.create_connection(("127.0.0.1", s.port), timeout=5) as raw_sock:
                         with ctx.wrap_socket(raw_sock) as t:
-                            t.sendall(b"GET / HTTP/1.1\r\nHost: t\r\nConnection: close\r\n" + auth + b"\r\n")
+                            t.sendall(b"GET / HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nConnection: close\r\n" % s.port + auth + b"\r\n")
                             out = b""
                             while True:
                                 c = t.recv(65536)

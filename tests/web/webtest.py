@@ -60,7 +60,9 @@ class WebServer:
 
 
 def raw(port, data, timeout=5.0):
-    """Sends raw bytes, returns everything the server answers until it closes or goes quiet."""
+    """Sends raw bytes, returns everything the server answers until it closes or goes quiet. The
+    header "Host: t" becomes the server's own name."""
+    data = data.replace(b"Host: t\r\n", b"Host: 127.0.0.1:%d\r\n" % port)
     with socket.create_connection(("127.0.0.1", port), timeout=timeout) as s:
         s.sendall(data)
         chunks = []
