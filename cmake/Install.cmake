@@ -14,9 +14,11 @@ set(SKORNA_MAINTAINER "Skorna developers <skorna@skorna.example.org>" CACHE STRI
 install(TARGETS skorna skorna-cli skorna-web RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # skorna-web as a service: the unit (disabled until an administrator enables it) and its options.
-configure_file(data/skorna-web.service.in ${PROJECT_BINARY_DIR}/skorna-web.service @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/skorna-web.service DESTINATION lib/systemd/system)
-install(FILES data/skorna-web.default DESTINATION ${CMAKE_INSTALL_SYSCONFDIR}/default RENAME skorna-web)
+install(FILES data/skorna-web.service DESTINATION lib/systemd/system)
+# The unit reads its options from /etc/default whatever the prefix, as Debian has them.
+install(FILES data/skorna-web.default DESTINATION /etc/default RENAME skorna-web)
+# An administrator's changes to the options survive upgrades.
+file(WRITE ${PROJECT_BINARY_DIR}/conffiles "/etc/default/skorna-web\n")
 
 install(FILES data/${SKORNA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/${SKORNA_APP_ID}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
@@ -66,4 +68,5 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core")
 # Qt's own dialogs and buttons speak the system's language only with Qt's translations.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/conffiles)
 include(CPack)
