@@ -12,6 +12,7 @@ change reaching 200 open pages. Prints one table of figures and ratios.
 2. 200 event streams open on that scheme; NPO.DB is rewritten by another process 10 times, one
    second apart: the time until every stream heard each change, and the server's CPU time over
    those 10 s as a share of one core."""
+import atexit
 import os
 import shutil
 import socket
@@ -48,6 +49,7 @@ shutil.copy(library, os.path.join(circ, os.path.basename(library)))
 log = open(os.path.join(tmp, "server.log"), "w+")
 server = subprocess.Popen([WEB, "--dir", inst, "--listen", "127.0.0.1:0"], stderr=log,
                           env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+atexit.register(server.terminate)
 port = None
 for _ in range(400):
     log.seek(0)
@@ -104,7 +106,7 @@ stop = threading.Event()
 
 def stream(i):
     s = socket.create_connection(("127.0.0.1", port))
-    s.sendall(b"GET /api/events?c=101&s=s&n=0 HTTP/1.1\r\nHost: b\r\nAccept: text/event-stream\r\n\r\n")
+    s.sendall(b"GET /api/events?c=101&s=s&n=0 HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nAccept: text/event-stream\r\n\r\n" % port)
     s.settimeout(0.5)
     buf = b""
     while not stop.is_set():
@@ -126,7 +128,10 @@ def stream(i):
 threads = [threading.Thread(target=stream, args=(i,), daemon=True) for i in range(STREAMS)]
 for th in threads:
     th.start()
+deadline = time.time() + 60
 while sum(1 for r in received if r >= 1) < STREAMS:
+    if time.time() > deadline:
+        sys.exit("not every stream opened: %d of %d" % (sum(1 for r in received if r >= 1), STREAMS))
     time.sleep(0.05)
 
 

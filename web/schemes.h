@@ -48,6 +48,8 @@ public:
     /// cannot be loaded (then `error` says why, in the viewer's words).
     OpenScheme* open(const SchemeRef& ref, std::string* error = nullptr);
 
+    /// The extent of a scheme's objects, scheme units.
+    static platform::Rect boundsOf(const OpenScheme& s);
     /// The group key of a scheme's event stream.
     static QString groupOf(const SchemeRef& ref);
 

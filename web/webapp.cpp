@@ -214,6 +214,7 @@ Response WebApp::schemePage(const Request& r) {
         page += "<header><h1>" + e(error) + "</h1><p><a href=\"/\">Вихід</a></p></header></body></html>";
         return html(page, 404);
     }
+    const platform::Rect b = SchemeStore::boundsOf(*s);
     const int kind = ref->letter == 'a' ? 3 : ref->letter == 'v' ? 4 : ref->letter == 'p' ? 2 : 1;
     QString title = QString(kKindNames[kind]) + " " + q(circuit->name);
     if (ref->letter == 'p') title = q(circuit->substations[static_cast<size_t>(ref->number)].name);
@@ -221,7 +222,9 @@ Response WebApp::schemePage(const Request& r) {
     const QString back = "/?k=" + QString::number(kind) + "&c=" + urlPart(q(circuit->code));
     QString page = pageHead(title, "scheme",
                             " data-c=\"" + e(ref->circuit) + "\" data-s=\"" + QChar(ref->letter) +
-                                "\" data-n=\"" + QString::number(ref->number) + "\"");
+                                "\" data-n=\"" + QString::number(ref->number) + "\" data-bounds=\"" +
+                                QString::number(b.left) + "," + QString::number(b.top) + "," +
+                                QString::number(b.right) + "," + QString::number(b.bottom) + "\"");
     page +=
         "<div class=\"bar\"><a id=\"back\" href=\"" + escapeHtml(back) +
         "\">Вихід</a>"

@@ -83,7 +83,7 @@ class Browser(unittest.TestCase):
         d.find_element(By.CSS_SELECTOR, "#circuits a").click()
         self.wait(lambda: d.find_elements(By.CSS_SELECTOR, "#stations a"))
         d.find_element(By.CSS_SELECTOR, "#stations a").click()
-        self.wait(lambda: self.body("drawn") != "")
+        self.wait(lambda: self.body("drawn") != "" and self.body("version") != "")
         return self.body("drawn")
 
     def square_colours(self):

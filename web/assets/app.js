@@ -265,13 +265,15 @@
     es.onerror = function () { connected = false; showStatus(); };
   }
 
+  // The picture is asked for at once; the squares come beside it and are drawn when both are here.
+  bounds = page.bounds.split(',').map(Number);
+  const u = new URL(location.href);
+  const z = parseInt(u.searchParams.get('z'), 10), x = parseInt(u.searchParams.get('x'), 10), y = parseInt(u.searchParams.get('y'), 10);
+  if (z >= 1 && z <= 10000 && Number.isFinite(x) && Number.isFinite(y)) v = { z: z, x: x, y: y }; else fit();
+  render();
   fetch('/api/squares?' + ref).then(r => r.json()).then(function (j) {
-    squares = j.squares; bounds = j.bounds;
+    squares = j.squares;
     takeStates(j);
-    const u = new URL(location.href);
-    const z = parseInt(u.searchParams.get('z'), 10), x = parseInt(u.searchParams.get('x'), 10), y = parseInt(u.searchParams.get('y'), 10);
-    if (z >= 1 && z <= 10000 && Number.isFinite(x) && Number.isFinite(y)) v = { z: z, x: x, y: y }; else fit();
-    render();
     listen();
   });
 })();
