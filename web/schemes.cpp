@@ -187,17 +187,19 @@ OpenScheme* SchemeStore::open(const SchemeRef& ref, std::string* error) {
             withStates = false;
             states.problem = QString::fromStdString(e.what());
         }
-        blocks::setEquipmentStates(withStates ? states.source.get() : nullptr);
+        // The load takes the states of the version just read, as a value: the blocks look
+        // nothing up in the table themselves.
+        blocks::setEquipmentStates(nullptr);
+        if (withStates) {
+            s->doc.setStates(states.source->states());
+            states.source->finish();
+            if (!states.since.isValid()) states.since = QDateTime::currentDateTime();
+        }
         try {
             s->doc.SetShemFileName(*path);
             s->doc.SetOpened(true);
         } catch (const std::exception& e) {
             sink.messages.push_back(e.what());
-        }
-        blocks::setEquipmentStates(nullptr);
-        if (withStates) {
-            states.source->finish();
-            if (!states.since.isValid()) states.since = QDateTime::currentDateTime();
         }
         if (s->doc.Opened()) {
             s->doc.PrepareDraw(measure().dc());

@@ -228,11 +228,11 @@ Response WebApp::schemePage(const Request& r) {
     page +=
         "<div class=\"bar\"><a id=\"back\" href=\"" + escapeHtml(back) +
         "\">Вихід</a>"
-        "<button id=\"zout\" title=\"Зменшити\">−</button><span id=\"zoom\"></span>"
-        "<button id=\"zin\" title=\"Збільшити\">+</button><button id=\"z100\" title=\"Ctrl+0\">100%</button>"
-        "<button id=\"fit\" title=\"Ctrl+1\">Уся схема</button>"
-        "<input id=\"find\" type=\"search\" placeholder=\"Пошук (Ctrl+F)\"><span id=\"findcount\"></span>"
-        "<button id=\"print\" title=\"Ctrl+P\">Друк</button><button id=\"pdf\">PDF</button>"
+        "<button id=\"zout\" title=\"Уменьшить масштаб\">−</button><span id=\"zoom\"></span>"
+        "<button id=\"zin\" title=\"Увеличить масштаб\">+</button><button id=\"z100\" title=\"Ctrl+0\">100%</button>"
+        "<button id=\"fit\" title=\"Вся схема у вікні (Ctrl+1)\">Уся схема</button>"
+        "<input id=\"find\" type=\"search\" placeholder=\"Позначення, номер, код або текст\" title=\"Пошук (Ctrl+F, F3)\"><span id=\"findcount\"></span>"
+        "<button id=\"print\" title=\"Друк (Ctrl+P)\">Друк</button><button id=\"pdf\">PDF</button>"
         "<span class=\"title\">" +
         escapeHtml(title) +
         "</span><span id=\"status\"></span></div>"
