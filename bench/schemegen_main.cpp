@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
     }
     schemegen::Options options;
     options.objects = std::stoul(argv[3]);
-    options.layout = argc == 5 && std::string(argv[4]) == "sparse" ? schemegen::Layout::Sparse : schemegen::Layout::Dense;
+    options.layout =
+        argc == 5 && std::string(argv[4]) == "sparse" ? schemegen::Layout::Sparse : schemegen::Layout::Dense;
     const schemegen::Generated g = schemegen::writeScheme(argv[1], argv[2], options);
     std::printf("%s\n%s\n%zu\n", g.schemePath.c_str(), g.libraryPath.c_str(), g.objects);
     return 0;

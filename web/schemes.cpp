@@ -106,7 +106,9 @@ SchemeStore::~SchemeStore() {
     for (auto& [code, c] : m_states) c->watch->stop();
 }
 
-platform::Rect SchemeStore::boundsOf(const OpenScheme& s) { return s.bounds; }
+platform::Rect SchemeStore::boundsOf(const OpenScheme& s) {
+    return s.bounds;
+}
 
 QString SchemeStore::groupOf(const SchemeRef& ref) {
     return QString::fromStdString(ref.circuit) + "/" + QChar(ref.letter) + "/" + QString::number(ref.number);

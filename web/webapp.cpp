@@ -225,19 +225,20 @@ Response WebApp::schemePage(const Request& r) {
                                 "\" data-n=\"" + QString::number(ref->number) + "\" data-bounds=\"" +
                                 QString::number(b.left) + "," + QString::number(b.top) + "," +
                                 QString::number(b.right) + "," + QString::number(b.bottom) + "\"");
-    page +=
-        "<div class=\"bar\"><a id=\"back\" href=\"" + escapeHtml(back) +
-        "\">Вихід</a>"
-        "<button id=\"zout\" title=\"Уменьшить масштаб\">−</button><span id=\"zoom\"></span>"
-        "<button id=\"zin\" title=\"Увеличить масштаб\">+</button><button id=\"z100\" title=\"Ctrl+0\">100%</button>"
-        "<button id=\"fit\" title=\"Вся схема у вікні (Ctrl+1)\">Уся схема</button>"
-        "<input id=\"find\" type=\"search\" placeholder=\"Позначення, номер, код або текст\" title=\"Пошук (Ctrl+F, F3)\"><span id=\"findcount\"></span>"
-        "<button id=\"print\" title=\"Друк (Ctrl+P)\">Друк</button><button id=\"pdf\">PDF</button>"
-        "<span class=\"title\">" +
-        escapeHtml(title) +
-        "</span><span id=\"status\"></span></div>"
-        "<div id=\"view\"><img id=\"pic\" alt=\"\"><canvas id=\"squares\"></canvas></div>"
-        "<script src=\"/static/app.js\"></script></body></html>";
+    page += "<div class=\"bar\"><a id=\"back\" href=\"" + escapeHtml(back) +
+            "\">Вихід</a>"
+            "<button id=\"zout\" title=\"Уменьшить масштаб\">−</button><span id=\"zoom\"></span>"
+            "<button id=\"zin\" title=\"Увеличить масштаб\">+</button><button id=\"z100\" "
+            "title=\"Ctrl+0\">100%</button>"
+            "<button id=\"fit\" title=\"Вся схема у вікні (Ctrl+1)\">Уся схема</button>"
+            "<input id=\"find\" type=\"search\" placeholder=\"Позначення, номер, код або текст\" "
+            "title=\"Пошук (Ctrl+F, F3)\"><span id=\"findcount\"></span>"
+            "<button id=\"print\" title=\"Друк (Ctrl+P)\">Друк</button><button id=\"pdf\">PDF</button>"
+            "<span class=\"title\">" +
+            escapeHtml(title) +
+            "</span><span id=\"status\"></span></div>"
+            "<div id=\"view\"><img id=\"pic\" alt=\"\"><canvas id=\"squares\"></canvas></div>"
+            "<script src=\"/static/app.js\"></script></body></html>";
     return html(page);
 }
 
