@@ -14,6 +14,7 @@
 #include "app/viewerargs.h"
 #include "blocks/kinds.h"
 #include "db/session.h"
+#include "platform/texts.h"
 #include "site/messages.h"
 #include "site/settings.h"
 #include "site/singleinstance.h"
@@ -42,14 +43,18 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     app::setUpApplication(versionText);
-    app::installQtTranslations();
-    view::GuiNoticeSink notices;
-    platform::setNoticeSink(&notices);
     // The user's own settings (the installation last used) go under ~/.config/Skorna/.
     QApplication::setOrganizationName(QStringLiteral("Skorna"));
+    // The windows speak Ukrainian whatever the system's locale, Qt's own dialogs included;
+    // SKORNA_TEXTS=original or texts=original in the user's settings keeps the texts as written.
+    const platform::TextMode texts = platform::viewerTextMode(
+        QSettings().value(QStringLiteral("texts")).toString() == QStringLiteral("original"));
+    app::useTexts(texts);
+    view::GuiNoticeSink notices;
+    platform::setNoticeSink(&notices);
     // A failure that stops the start is said on standard error and in a box alike.
     const auto stop = [](const std::string& text, int code) {
-        std::fprintf(stderr, "skorna: %s\n", text.c_str());
+        std::fprintf(stderr, "skorna: %s\n", platform::tx(text).c_str());
         platform::ShowError(text);
         platform::setNoticeSink(nullptr);
         return code;
@@ -57,12 +62,12 @@ int main(int argc, char** argv) {
 
     site::SingleInstanceLock lock("Skorna");
     if (!lock.mayRun()) {
-        std::fprintf(stderr, "skorna: %s\n", site::messages::kAlreadyRunning);
+        std::fprintf(stderr, "skorna: %s\n", platform::tx(site::messages::kAlreadyRunning).c_str());
         platform::ShowNotice(site::messages::kAlreadyRunning);
         platform::setNoticeSink(nullptr);
         return 0;
     }
-    if (!lock.why().empty()) std::fprintf(stderr, "skorna: %s\n", lock.why().c_str());
+    if (!lock.why().empty()) std::fprintf(stderr, "skorna: %s\n", platform::tx(lock.why()).c_str());
 
     // The installation: --dir, SKORNA_DIR, the one of the last start, the program's folder, or
     // the operator's choice.
@@ -74,11 +79,11 @@ int main(int argc, char** argv) {
         candidates.remembered = last.toStdString();
     candidates.programDir = site::ProgramDir();
     site::InstallationChoice choice = site::findInstallation(candidates);
-    for (const auto& note : choice.notes) std::fprintf(stderr, "skorna: %s\n", note.c_str());
+    for (const auto& note : choice.notes) std::fprintf(stderr, "skorna: %s\n", platform::tx(note).c_str());
     if (!choice.error.empty()) return stop(choice.error, 2);
     while (choice.dir.empty()) {
-        const QString picked =
-            QFileDialog::getExistingDirectory(nullptr, QString::fromStdString(site::chooserCaption()));
+        const QString picked = QFileDialog::getExistingDirectory(
+            nullptr, QString::fromStdString(platform::tx(site::chooserCaption())));
         if (picked.isEmpty())
             return stop(
                 "Папку встановлення не обрано. Запустіть skorna --dir ПАПКА (з option.ini і session.ini).",
@@ -104,7 +109,7 @@ int main(int argc, char** argv) {
                 return stop(problem, 1);
             const std::string outside = site::aliasesOutsideText(probe, site::ProgramDir());
             if (!outside.empty()) {
-                std::fprintf(stderr, "skorna: %s\n", outside.c_str());
+                std::fprintf(stderr, "skorna: %s\n", platform::tx(outside).c_str());
                 platform::ShowNotice(outside);
             }
         }
