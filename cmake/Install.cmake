@@ -11,7 +11,14 @@ set(SKORNA_PROJECT_URL "https://skorna.example.org" CACHE STRING
 set(SKORNA_MAINTAINER "Skorna developers <skorna@skorna.example.org>" CACHE STRING
     "Maintainer of the Debian package")
 
-install(TARGETS skorna skorna-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS skorna skorna-cli skorna-web RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# skorna-web as a service: the unit (disabled until an administrator enables it) and its options.
+install(FILES data/skorna-web.service DESTINATION lib/systemd/system)
+# The unit reads its options from /etc/default whatever the prefix, as Debian has them.
+install(FILES data/skorna-web.default DESTINATION /etc/default RENAME skorna-web)
+# An administrator's changes to the options survive upgrades.
+file(WRITE ${PROJECT_BINARY_DIR}/conffiles "/etc/default/skorna-web\n")
 
 install(FILES data/${SKORNA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/${SKORNA_APP_ID}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
@@ -22,7 +29,7 @@ install(FILES data/skorna-cli.bash-completion DESTINATION ${CMAKE_INSTALL_DATADI
 
 # Man pages go in compressed, as Debian has them.
 set(manPages "")
-foreach(page skorna.1 skorna-cli.1)
+foreach(page skorna.1 skorna-cli.1 skorna-web.1)
   set(gz ${PROJECT_BINARY_DIR}/man/${page}.gz)
   add_custom_command(OUTPUT ${gz}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
@@ -61,4 +68,5 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core")
 # Qt's own dialogs and buttons speak the system's language only with Qt's translations.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/conffiles)
 include(CPack)

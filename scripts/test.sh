@@ -35,7 +35,7 @@ cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 # The checks of .clang-tidy over the program's own sources (not the tests), any finding an error.
-run-clang-tidy -p build -quiet -j "$jobs" "^$PWD/(stream|scheme|blocks|view|platform|db|site|app|cli)/"
+run-clang-tidy -p build -quiet -j "$jobs" "^$PWD/(stream|scheme|blocks|view|platform|db|site|app|cli|web)/"
 
 # The installation and the Debian package.
 stage=$(mktemp -d)

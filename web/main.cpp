@@ -1,0 +1,179 @@
+// skorna-web: the district's schemes with their live states, read-only, in any browser.
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QHostAddress>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QTcpServer>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "blocks/kinds.h"
+#include "site/startup.h"
+#include "web/auth.h"
+#include "web/server.h"
+#include "web/webapp.h"
+
+namespace {
+
+const char* const kUsage =
+    "Usage: skorna-web --dir INSTALLATION [--listen ADDR:PORT] [--users FILE --cert CERT --key KEY]\n"
+    "                  [--insecure]\n"
+    "Serves the district's schemes with live equipment states to browsers, read-only.\n"
+    "  --dir DIR          the installation (with option.ini and session.ini); nothing is written to it\n"
+    "  --listen ADDR:PORT where to listen (default 127.0.0.1:8080)\n"
+    "  --users FILE       users allowed in: a file written by htpasswd -B (bcrypt)\n"
+    "  --cert FILE        TLS certificate (PEM), with --key\n"
+    "  --key FILE         TLS private key (PEM)\n"
+    "  --insecure         allow a non-loopback address without TLS and users (closed networks only)\n"
+    "  --help, --version\n";
+
+void quietQt(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtFatalMsg || type == QtCriticalMsg)
+        std::fprintf(stderr, "skorna-web: %s\n", text.toLocal8Bit().constData());
+}
+
+int usage(const std::string& why) {
+    std::fprintf(stderr, "skorna-web: %s\n%s", why.c_str(), kUsage);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string dir, listen = "127.0.0.1:8080", usersFile, certFile, keyFile;
+    bool insecure = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        if (a == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (a == "--version") {
+            std::printf("skorna-web %s\n", SKORNA_VERSION);
+            return 0;
+        }
+        if (a == "--insecure") {
+            insecure = true;
+        } else if (a == "--dir" || a == "--listen" || a == "--users" || a == "--cert" || a == "--key") {
+            std::string v;
+            if (!value(v)) return usage(a + " needs a value");
+            (a == "--dir"      ? dir
+             : a == "--listen" ? listen
+             : a == "--users"  ? usersFile
+             : a == "--cert"   ? certFile
+                               : keyFile) = v;
+        } else {
+            return usage("unknown argument " + a);
+        }
+    }
+    if (dir.empty()) return usage("--dir is required");
+    const size_t colon = listen.rfind(':');
+    if (colon == std::string::npos) return usage("--listen takes ADDR:PORT");
+    std::string host = listen.substr(0, colon);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    bool portOk = false;
+    const uint port = QString::fromStdString(listen.substr(colon + 1)).toUInt(&portOk);
+    QHostAddress address;
+    if (!portOk || port > 65535 || !address.setAddress(QString::fromStdString(host)))
+        return usage("--listen takes ADDR:PORT with a numeric address, such as 127.0.0.1:8080 or [::1]:8080");
+    if (certFile.empty() != keyFile.empty()) return usage("--cert and --key go together");
+
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quietQt);
+    int qtArgc = 1;
+    QGuiApplication app(qtArgc, argv);
+
+    const bool loopback = address.isLoopback();
+    const bool tls = !certFile.empty();
+    if (!loopback && !insecure && (!tls || usersFile.empty()))
+        return usage("listening on " + listen +
+                     " (not loopback) needs --users and --cert/--key, or --insecure on a closed network");
+    if (!loopback && insecure && (!tls || usersFile.empty()))
+        std::fprintf(stderr, "skorna-web: WARNING: --insecure: %s is served to the network without %s\n",
+                     listen.c_str(),
+                     !tls && usersFile.empty() ? "TLS and without users"
+                     : !tls                    ? "TLS"
+                                               : "users");
+
+    const site::InstallationChoice choice = site::findInstallation({dir, {}, {}, {}});
+    if (!choice.error.empty()) {
+        std::fprintf(stderr, "skorna-web: %s\n", choice.error.c_str());
+        return 1;
+    }
+    blocks::registerAllClasses();
+
+    web::ServerOptions options;
+    std::shared_ptr<web::Users> users;
+    if (!usersFile.empty()) {
+        try {
+            users = std::make_shared<web::Users>(web::Users::read(usersFile));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "skorna-web: %s\n", e.what());
+            return 1;
+        }
+        options.checkCredentials = [users](const QByteArray& u, const QByteArray& p) {
+            return users->check(u, p);
+        };
+    }
+
+    std::unique_ptr<QTcpServer> tcp;
+    if (tls) {
+        QFile cf(QString::fromStdString(certFile)), kf(QString::fromStdString(keyFile));
+        if (!cf.open(QIODevice::ReadOnly) || !kf.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "skorna-web: cannot read %s or %s\n", certFile.c_str(), keyFile.c_str());
+            return 1;
+        }
+        const auto certs = QSslCertificate::fromData(cf.readAll(), QSsl::Pem);
+        QSslKey key(kf.readAll(), QSsl::Rsa, QSsl::Pem);
+        if (key.isNull()) {
+            kf.seek(0);
+            key = QSslKey(kf.readAll(), QSsl::Ec, QSsl::Pem);
+        }
+        if (certs.isEmpty() || key.isNull()) {
+            std::fprintf(stderr, "skorna-web: %s or %s is not a PEM certificate and key\n", certFile.c_str(),
+                         keyFile.c_str());
+            return 1;
+        }
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setLocalCertificateChain(certs);
+        config.setPrivateKey(key);
+        config.setProtocol(QSsl::TlsV1_2OrLater);
+        auto ssl = std::make_unique<QSslServer>();
+        ssl->setSslConfiguration(config);
+        ssl->setHandshakeTimeout(10000);
+        tcp = std::move(ssl);
+    } else {
+        tcp = std::make_unique<QTcpServer>();
+    }
+
+    try {
+        web::WebApp webApp(choice.dir);
+        web::Server server(std::move(tcp), options,
+                           [&webApp](const web::Request& r) { return webApp.handle(r); });
+        webApp.schemes().onStates = [&server](const QString& group, const QByteArray& json) {
+            server.broadcast(group, "event: states\ndata: " + json + "\n\n");
+        };
+        if (!server.listen(address, static_cast<quint16>(port))) {
+            std::fprintf(stderr, "skorna-web: cannot listen on %s: %s\n", listen.c_str(),
+                         server.errorString().toLocal8Bit().constData());
+            return 1;
+        }
+        std::fprintf(stderr, "skorna-web %s: serving %s on %s://%s:%u (%zu circuits)\n", SKORNA_VERSION,
+                     choice.dir.c_str(), tls ? "https" : "http", address.toString().toLocal8Bit().constData(),
+                     server.port(), webApp.district().circuits.size());
+        return QGuiApplication::exec();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "skorna-web: %s\n", site::startupFailureText(e).c_str());
+        return 1;
+    }
+}
