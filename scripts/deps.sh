@@ -8,7 +8,8 @@ pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev libqt6svg6-dev p
 if [ "${1:-}" = --test ]; then
   pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev poppler-utils xvfb locales
          clang libclang-rt-dev clang-format clang-tidy
-         desktop-file-utils appstream dpkg-dev file)
+         desktop-file-utils appstream dpkg-dev file
+         debhelper lintian devscripts shared-mime-info xdg-utils libfile-mimeinfo-perl)
 elif [ $# -gt 0 ]; then
   echo "usage: scripts/deps.sh [--test]" >&2
   exit 2
