@@ -559,9 +559,14 @@ bool TFrmShemaBase::loadScheme(const std::string& path, bool secondRead) {
     db::Table& npo = m_program->DM->TblNPO;
     // The file the failing step works on goes into the message's detail, with the cause.
     std::string file = tableFile(npo);
+    bool current = true;
     try {
         // Every state of the scheme comes from one reading of NPO.DB, made before the load.
-        const site::StateReadScope states(m_program->npoStates.get());
+        // The window's thread does not wait for a file being written: the scheme shows the
+        // version read before (or undetermined states) and its watch looks again shortly.
+        const site::StateReadScope states(m_program->npoStates.get(), false);
+        current = states.ready();
+        SP->setStates(m_program->npoStates->states());
         npo.open();
         file = path;
         SP->SetOpened(false);
@@ -592,7 +597,7 @@ bool TFrmShemaBase::loadScheme(const std::string& path, bool secondRead) {
     npo.close();
     // From now on the squares follow the file their states were read from.
     if (SP->Opened())
-        m_states->shown(blocks::CurrentSchemePath());
+        m_states->shown(SP->ShemFileName(), current);
     else
         m_states->stop();
     return true;
@@ -635,7 +640,7 @@ void TFrmShemaBase::LabelMClick() {
 
 void TFrmShemaBase::BtnPrintClick() {
     view::TPrintShemDlg dialog(this, m_program ? m_program->VisualPrintDlg.get() : nullptr);
-    dialog.SetList(&SP->Objects);
+    dialog.SetList(&SP->Objects, &SP->Fragments);
     dialog.exec();
 }
 
@@ -735,6 +740,7 @@ bool TFrmShemaFile::open() {
         blocks::setEquipmentStates(nullptr);
         try {
             SP->SetOpened(false);
+            SP->setStates(nullptr);
             forgetMarks();
             // Outside an installation the file's own folder stands for it.
             SP->ProgramDir =
@@ -786,10 +792,13 @@ void TFrmDopSh::ShowDetail(int32_t eqCode) {
     ShemPanel1->ProgramDir = site::ProgramDir();
     ShemPanel1->SetShemFileName(site::detailSchemePath(site::ProgramDir(), codeInNames(m_program), eqCode));
     bool sized = false;
+    bool current = true;
     try {
         {
             // The scheme's states from one reading of NPO.DB, as in the scheme windows.
-            const site::StateReadScope states(m_program.npoStates.get());
+            const site::StateReadScope states(m_program.npoStates.get(), false);
+            current = states.ready();
+            ShemPanel1->setStates(m_program.npoStates->states());
             ShemPanel1->SetOpened(true);
         }
         // A scheme that did not open has nothing to show.
@@ -803,7 +812,7 @@ void TFrmDopSh::ShowDetail(int32_t eqCode) {
             ShemPanel1->SetShiftScreenX(g.left);
             ShemPanel1->SetShiftScreenY(g.top);
             sized = true;
-            m_states->shown(blocks::CurrentSchemePath());
+            m_states->shown(ShemPanel1->ShemFileName(), current);
         }
     } catch (const site::StateReadError& e) {
         QApplication::restoreOverrideCursor();

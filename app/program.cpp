@@ -16,7 +16,6 @@ Program::Program(const std::string& sessionConfig, std::string versionText)
     DM = std::make_unique<site::TDM>(session, FrmMain.get());
     FrmMain->setDataModule(DM.get());
     npoStates = std::make_unique<site::NpoStateSource>(*DM);
-    blocks::setEquipmentStates(npoStates.get());
     FrmShemaPods = std::make_unique<TFrmShemaPods>(*this);
     FrmAdapt = std::make_unique<TFrmAdapt>(*this);
     FrmShemaKS = std::make_unique<TFrmShemaKS>(*this);
@@ -31,7 +30,6 @@ Program::~Program() {
     FrmShemaKS.reset();
     FrmAdapt.reset();
     FrmShemaPods.reset();
-    if (blocks::equipmentStates() == npoStates.get()) blocks::setEquipmentStates(nullptr);
     FrmMain->setDataModule(nullptr);
     npoStates.reset();
     DM.reset();

@@ -139,7 +139,7 @@ void BM_StatesIndexBuild(benchmark::State& state) {
     const std::string path = s.dir + "/NPO.DB";
     for (auto _ : state) {
         auto image = db::readTable(path, "NPO.DB", {});
-        benchmark::DoNotOptimize(site::StateIndex::build(image, "NPO.DB").size());
+        benchmark::DoNotOptimize(site::readStateMap(image, "NPO.DB").size());
     }
 }
 

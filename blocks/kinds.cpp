@@ -112,7 +112,9 @@ ColorRef TBlockManual::stateColor(uint32_t state) {
 
 void TBlockManual::Draw() {
     ColorRef k = stateColor(StateCode);
-    if (HasFlag(sfPrinting)) k = DC().ColorPrint ? stateColor(LookupEquipmentState(EqNum, EqCode)) : scheme::PrintColor(k);
+    // A colour printout shows the states the screen shows: those the scheme's blocks took from
+    // their version of the state table, keyed by the scheme's own kind letter.
+    if (HasFlag(sfPrinting) && !DC().ColorPrint) k = scheme::PrintColor(k);
     auto& dc = scheme::curDC();
     const TFragment* f = fragment();
     TBlockEquipment::Draw();

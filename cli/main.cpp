@@ -368,6 +368,7 @@ void cmdPrint(const Options& o, std::string& out) {
     pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
     view::PrintLayout layout({pdf.width(), pdf.height(), pdf.logicalDpiX()}, 96);
     layout.List = &doc.Objects;
+    layout.Fragments = &doc.Fragments;
     doc.Objects.GetRect(layout.ShemRect);
     const size_t loadWarnings = s.warnings().size();
     if (!layout.SetPrintZoom(zoom)) throw Failure(s.warnings().back());

@@ -1,6 +1,8 @@
 #include "platform/dc.h"
 
+#include <cmath>
 #include <cstring>
+#include <numbers>
 
 namespace platform {
 
@@ -86,6 +88,29 @@ DeviceMapper::Axis DeviceMapper::axis(int32_t windowOrg, int32_t windowExt, int3
 Point Mapping::toLogical(Point p) const {
     return {saturatedAdd(mulDivRound(int64_t{p.x} - viewportOrgX, windowExtX, viewportExtX), windowOrgX),
             saturatedAdd(mulDivRound(int64_t{p.y} - viewportOrgY, windowExtY, viewportExtY), windowOrgY)};
+}
+
+QtArcAngles arcAnglesForQt(const Rect& box, Point start, Point end) {
+    const double cx = (static_cast<double>(box.left) + box.right) / 2.0;
+    const double cy = (static_cast<double>(box.top) + box.bottom) / 2.0;
+    const double rx = (static_cast<double>(box.right) - box.left) / 2.0;
+    const double ry = (static_cast<double>(box.bottom) - box.top) / 2.0;
+    // Screen y grows downwards while the angles grow counter-clockwise on screen, hence the minus.
+    auto angle = [&](Point p) {
+        double dx = p.x - cx;
+        double dy = cy - p.y;
+        if (rx > 0 && ry > 0) {
+            dx /= rx;
+            dy /= ry;
+        }
+        if (dx == 0 && dy == 0) return 0.0;  // a point at the centre is no ray; take east
+        return std::atan2(dy, dx) * 180.0 / std::numbers::pi;
+    };
+    const int s = static_cast<int>(std::lround(angle(start) * 16.0));
+    const int e = static_cast<int>(std::lround(angle(end) * 16.0));
+    int span = ((e - s) % 5760 + 5760) % 5760;
+    if (span == 0) span = 5760;
+    return {((s % 5760) + 5760) % 5760, span};
 }
 
 }  // namespace platform

@@ -133,6 +133,21 @@ struct Mapping {
     [[nodiscard]] Point toLogical(Point device) const;
 };
 
+/// Start angle and span of QPainter::drawArc, in 1/16 degree, counter-clockwise positive on screen.
+struct QtArcAngles {
+    int start16 = 0;
+    int span16 = 0;
+    friend bool operator==(const QtArcAngles&, const QtArcAngles&) = default;
+};
+
+/// An arc on the ellipse inscribed in `box` (y down, normalised) running counter-clockwise on
+/// screen from the ray centre→start to the ray centre→end. The rays are measured in the ellipse's
+/// normalised space (x divided by the x radius, y by the y radius), which gives the ellipse
+/// parameter where each ray meets the curve, exactly what drawArc expects; so the angles are the
+/// same in logical units and in device pixels of any mapping that scales both axes positively.
+/// Equal rays give the whole ellipse (span 5760). The span is always in (0, 5760].
+QtArcAngles arcAnglesForQt(const Rect& box, Point start, Point end);
+
 /// A wide value held to the 32-bit range.
 inline int32_t saturate32(int64_t v) {
     return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);

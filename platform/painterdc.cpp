@@ -75,29 +75,6 @@ QColor toQColor(ColorRef c) {
                   static_cast<int>((c >> 16) & 0xFF));
 }
 
-QtArcAngles arcAnglesForQt(const Rect& box, Point start, Point end) {
-    const double cx = (static_cast<double>(box.left) + box.right) / 2.0;
-    const double cy = (static_cast<double>(box.top) + box.bottom) / 2.0;
-    const double rx = (static_cast<double>(box.right) - box.left) / 2.0;
-    const double ry = (static_cast<double>(box.bottom) - box.top) / 2.0;
-    // Screen y grows downwards while the angles grow counter-clockwise on screen, hence the minus.
-    auto angle = [&](Point p) {
-        double dx = p.x - cx;
-        double dy = cy - p.y;
-        if (rx > 0 && ry > 0) {
-            dx /= rx;
-            dy /= ry;
-        }
-        if (dx == 0 && dy == 0) return 0.0;  // a point at the centre is no ray; take east
-        return std::atan2(dy, dx) * 180.0 / std::numbers::pi;
-    };
-    const int s = static_cast<int>(std::lround(angle(start) * 16.0));
-    const int e = static_cast<int>(std::lround(angle(end) * 16.0));
-    int span = ((e - s) % 5760 + 5760) % 5760;
-    if (span == 0) span = 5760;
-    return {((s % 5760) + 5760) % 5760, span};
-}
-
 QString resolveFontFamily(const std::string& face) {
     const QString name = QString::fromLatin1(face.data(), static_cast<qsizetype>(face.size())).trimmed();
     for (const auto& alias : kFaceAliases) {
@@ -571,7 +548,15 @@ void PainterDc::arc(int32_t l, int32_t t, int32_t r, int32_t b, int32_t xs, int3
     if (m_stroke == StrokeKind::None) return;
     const Rect box = deviceBox(l, t, r, b);
     if (box.isEmpty()) return;
-    const QtArcAngles angles = arcAnglesForQt(box, dev(xs, ys), dev(xe, ye));
+    // The rays are measured in logical units where the mapping keeps both axes' directions: the
+    // ends then stay where the scheme put them at every zoom, and an arc whose ends are close
+    // does not turn into the whole ellipse once they round to one pixel.
+    const bool upright = int64_t{m_mapping.windowExtX} * m_mapping.viewportExtX > 0 &&
+                         int64_t{m_mapping.windowExtY} * m_mapping.viewportExtY > 0;
+    const QtArcAngles angles =
+        upright ? arcAnglesForQt({std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)}, {xs, ys},
+                                 {xe, ye})
+                : arcAnglesForQt(box, dev(xs, ys), dev(xe, ye));
     const int w = box.right - box.left;
     const int h = box.bottom - box.top;
     applyStroke();

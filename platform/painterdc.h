@@ -32,20 +32,6 @@ QColor toQColor(ColorRef color);
 /// A pixel rectangle as a Rect (right and bottom excluded).
 inline Rect fromQRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 
-/// Start angle and span of QPainter::drawArc, in 1/16 degree, counter-clockwise positive on screen.
-struct QtArcAngles {
-    int start16 = 0;
-    int span16 = 0;
-    friend bool operator==(const QtArcAngles&, const QtArcAngles&) = default;
-};
-
-/// An arc on the ellipse inscribed in `box` (device pixels, y down, normalised) running
-/// counter-clockwise on screen from the ray centre→start to the ray centre→end. The rays are
-/// measured in the ellipse's normalised space (x divided by the x radius, y by the y radius), which
-/// gives the ellipse parameter where each ray meets the curve, exactly what drawArc expects.
-/// Equal rays give the whole ellipse (span 5760). The span is always in (0, 5760].
-QtArcAngles arcAnglesForQt(const Rect& box, Point start, Point end);
-
 /// The font family used for a face name from a font record: a small table maps the Windows faces
 /// the schemes name to the Liberation face of the same widths when it is installed, otherwise to
 /// a DejaVu face (both carry Cyrillic); installed faces are used as they are; anything else falls

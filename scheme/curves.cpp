@@ -69,29 +69,130 @@ void TShemArc::Print() {
     if (IsVisible()) drawArc(PrintColor(Color), PenWidth, radius());
 }
 
-void TShemArc::CalcBounds() {
+namespace {
+
+constexpr int kFullTurn16 = 5760;  // angles of the drawing platform, in 1/16 degree
+constexpr int kQuarterTurn16 = 1440;
+
+// Distance from (px, py) to the ellipse x²/a² + y²/b² = 1 (a, b >= 0), both relative to its centre.
+// By symmetry the nearest point lies in the quadrant of (px, py). Each step takes the circle of
+// curvature at the current point of the curve as the curve near it, goes to the point of that
+// circle nearest to (px, py) and back onto the curve; a few steps settle well below a unit.
+double distanceToEllipse(double px, double py, double a, double b) {
+    px = std::abs(px);
+    py = std::abs(py);
+    // A flat ellipse is the segment between its ends.
+    if (a <= 0) return std::hypot(px, py - std::min(py, b));
+    if (b <= 0) return std::hypot(px - std::min(px, a), py);
+    double tx = std::numbers::sqrt2 / 2;
+    double ty = std::numbers::sqrt2 / 2;
+    for (int i = 0; i < 6; ++i) {
+        const double x = a * tx;
+        const double y = b * ty;
+        const double ex = (a * a - b * b) * tx * tx * tx / a;  // the centre of curvature
+        const double ey = (b * b - a * a) * ty * ty * ty / b;
+        const double r = std::hypot(x - ex, y - ey);
+        const double q = std::hypot(px - ex, py - ey);
+        if (q <= 0) break;
+        tx = std::clamp(((px - ex) * r / q + ex) / a, 0.0, 1.0);
+        ty = std::clamp(((py - ey) * r / q + ey) / b, 0.0, 1.0);
+        const double t = std::hypot(tx, ty);
+        tx /= t;
+        ty /= t;
+    }
+    return std::hypot(px - a * tx, py - b * ty);
+}
+
+}  // namespace
+
+Rect TShemArc::box() const {
+    return {std::min(P1.x, P2.x), std::min(P1.y, P2.y), std::max(P1.x, P2.x), std::max(P1.y, P2.y)};
+}
+
+bool TShemArc::isCircle() const {
+    const Rect b = box();
+    return int64_t{b.right} - b.left == int64_t{b.bottom} - b.top;
+}
+
+platform::QtArcAngles TShemArc::drawnAngles() const {
     const int32_t r = radius();
-    const Point c = centre();
+    return platform::arcAnglesForQt(box(), pointAt(StartAngle, r), pointAt(EndAngle, r));
+}
+
+void TShemArc::CalcBounds() {
+    // Everything drawn: the platform's arc runs counter-clockwise from the ray through the start
+    // radial point to the ray through the end one, on the ellipse of the box, and is the whole
+    // ellipse when the rays are equal. The bounds hold its ends and the extreme points of the
+    // ellipse it passes, also when it runs through angle 0, grown by the pen as a rectangle's.
+    const Rect b = box();
+    const platform::QtArcAngles drawn = drawnAngles();
+    const double cx = (static_cast<double>(b.left) + b.right) / 2;
+    const double cy = (static_cast<double>(b.top) + b.bottom) / 2;
+    const double ex = (static_cast<double>(b.right) - b.left) / 2;
+    const double ey = (static_cast<double>(b.bottom) - b.top) / 2;
+    const auto onEllipse = [&](int a16) {
+        const double t = a16 * std::numbers::pi / (kFullTurn16 / 2);
+        return Point{RoundToInt(cx + ex * std::cos(t)), RoundToInt(cy - ey * std::sin(t))};
+    };
+    Point ends[2];
+    Point extremes[4];
+    if (isCircle()) {
+        // A circle keeps its radial points as the ends and its centre and radius as they are.
+        const int32_t r = radius();
+        const Point c = centre();
+        ends[0] = pointAt(StartAngle, r);
+        ends[1] = pointAt(EndAngle, r);
+        extremes[0] = {c.x + r, c.y};
+        extremes[1] = {c.x, c.y - r};
+        extremes[2] = {c.x - r, c.y};
+        extremes[3] = {c.x, c.y + r};
+    } else {
+        ends[0] = onEllipse(drawn.start16);
+        ends[1] = onEllipse(drawn.start16 + drawn.span16);
+        extremes[0] = {b.right, RoundToInt(cy)};
+        extremes[1] = {RoundToInt(cx), b.top};
+        extremes[2] = {b.left, RoundToInt(cy)};
+        extremes[3] = {RoundToInt(cx), b.bottom};
+    }
     Point pts[6];
     int n = 0;
-    pts[n++] = pointAt(StartAngle, r);
-    pts[n++] = pointAt(EndAngle, r);
-    const auto between = [this](double a) { return StartAngle <= a && EndAngle >= a; };
-    if (between(0)) pts[n++] = {c.x + r, c.y};
-    if (between(std::numbers::pi / 2)) pts[n++] = {c.x, c.y - r};
-    if (between(std::numbers::pi)) pts[n++] = {c.x - r, c.y};
-    if (between(3 * std::numbers::pi / 2)) pts[n++] = {c.x, c.y + r};
-    PointsBounds(pts, n, Bounds);
+    pts[n++] = ends[0];
+    pts[n++] = ends[1];
+    for (int k = 0; k < 4; ++k) {
+        const int from = ((k * kQuarterTurn16 - drawn.start16) % kFullTurn16 + kFullTurn16) % kFullTurn16;
+        if (from <= drawn.span16) pts[n++] = extremes[k];
+    }
+    Rect points;
+    PointsBounds(pts, n, points);
+    Bounds = GrownBox({points.left, points.top}, {points.right, points.bottom},
+                      PenWidth < 0 ? -int64_t{PenWidth} : int64_t{PenWidth});
+    // A thin arc too short to be more than a row or a column of pixels still has an area to meet
+    // the view with: the unit on either side.
+    const auto widen = [](int32_t& low, int32_t& high) {
+        if (low != high) return;
+        low = static_cast<int32_t>(std::max<int64_t>(int64_t{low} - 1, INT32_MIN));
+        high = static_cast<int32_t>(std::min<int64_t>(int64_t{high} + 1, INT32_MAX));
+    };
+    widen(Bounds.left, Bounds.right);
+    widen(Bounds.top, Bounds.bottom);
 }
 
 bool TShemArc::ContainsPoint(Point p) const {
     if (!Bounds.contains(p)) return false;
-    const Point c = centre();
-    const int64_t dx = int64_t{p.x} - c.x;
-    const int64_t dy = int64_t{p.y} - c.y;
-    const int64_t d = dx * dx + dy * dy;
-    const int64_t r = radius();
-    return (r - 2) * (r - 2) <= d && d <= (r + 2) * (r + 2);
+    if (isCircle()) {
+        const Point c = centre();
+        const int64_t dx = int64_t{p.x} - c.x;
+        const int64_t dy = int64_t{p.y} - c.y;
+        const int64_t d = dx * dx + dy * dy;
+        const int64_t r = radius();
+        return (r - 2) * (r - 2) <= d && d <= (r + 2) * (r + 2);
+    }
+    // Within 2 units of the ellipse the arc is drawn on.
+    const Rect b = box();
+    const double cx = (static_cast<double>(b.left) + b.right) / 2;
+    const double cy = (static_cast<double>(b.top) + b.bottom) / 2;
+    return distanceToEllipse(p.x - cx, p.y - cy, (static_cast<double>(b.right) - b.left) / 2,
+                             (static_cast<double>(b.bottom) - b.top) / 2) <= 2;
 }
 
 void TShemArc::ShowOutline() {
@@ -121,9 +222,7 @@ void TShemArc::Shift(int32_t dx, int32_t dy) {
 
 void TShemArc::GetExtent(ObjectExtent& e) const {
     e.known = ObjectExtent::kView | ObjectExtent::kHit | ObjectExtent::kInk | ObjectExtent::kNeverLinks;
-    e.view = e.hit = Bounds;
-    // The arc follows the ellipse of its box, which the circle's bounds need not cover.
-    e.ink = BoxUnion(Bounds, GrownBox(P1, P2, PenWidth < 0 ? -int64_t{PenWidth} : int64_t{PenWidth}));
+    e.view = e.hit = e.ink = Bounds;  // the bounds hold the whole drawn arc and its pen
 }
 
 // ----- TShemBern --------------------------------------------------------------------------------

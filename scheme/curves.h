@@ -37,6 +37,13 @@ public:
     /// The point of the circle at angle a and distance r from the centre.
     [[nodiscard]] Point pointAt(double a, int32_t r) const;
 
+    /// The box of P1 and P2 with its corners ordered.
+    [[nodiscard]] Rect box() const;
+    /// The box is square: bounds and hit test go by the circle of centre() and radius().
+    [[nodiscard]] bool isCircle() const;
+    /// Where the platform draws the arc on the ellipse of the box (its ends as Draw gives them).
+    [[nodiscard]] platform::QtArcAngles drawnAngles() const;
+
 private:
     void drawArc(ColorRef color, int32_t width, int32_t radial);
 };

@@ -17,11 +17,10 @@ namespace site {
 namespace {
 
 constexpr const char* kStatesUnreadable = "Не могу прочитать состояния оборудования ";
-
-uint64_t keyOf(char letter, int32_t num) {
-    return ((static_cast<uint64_t>(static_cast<unsigned char>(letter)) + 1) << 32) |
-           static_cast<uint32_t>(num);
-}
+// Timestamps move in steps of a few milliseconds.
+constexpr auto kFreshStep = std::chrono::milliseconds(25);
+// How long a file may keep changing before it counts as unreadable.
+constexpr auto kPatience = std::chrono::seconds(2);
 
 bool isText(const db::FieldDef& f) {
     return f.type == db::FieldType::Alpha || f.type == db::FieldType::Memo ||
@@ -70,26 +69,7 @@ std::optional<char> letterOf(const db::FieldDef& f, const std::string& record) {
 
 }  // namespace
 
-// ---- StateIndex ----
-
-std::size_t StateIndex::slotOf(uint64_t key) const {
-    const std::size_t mask = m_keys.size() - 1;
-    std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
-    while (m_keys[i] != 0 && m_keys[i] != key) i = (i + 1) & mask;
-    return i;
-}
-
-void StateIndex::insert(uint64_t key, std::string_view text) {
-    const std::size_t i = slotOf(key);
-    if (m_keys[i] != 0) return;  // the first record of a key is the one a lookup finds
-    m_keys[i] = key;
-    m_values[i] = static_cast<uint32_t>(m_offsets.size() - 1);
-    m_texts.append(text);
-    m_offsets.push_back(static_cast<uint32_t>(m_texts.size()));
-    ++m_count;
-}
-
-StateIndex StateIndex::build(const db::TableImage& image, const std::string& label) {
+blocks::StateMap readStateMap(const db::TableImage& image, const std::string& label) {
     const int kod = image.fieldIndex("Kod"), num = image.fieldIndex("Num"), sost = image.fieldIndex("Sost");
     for (const auto& [index, name] : {std::pair{kod, "Kod"}, std::pair{num, "Num"}, std::pair{sost, "Sost"}})
         if (index < 0)
@@ -98,26 +78,14 @@ StateIndex StateIndex::build(const db::TableImage& image, const std::string& lab
     const auto& kf = image.fields[static_cast<std::size_t>(kod)];
     const auto& nf = image.fields[static_cast<std::size_t>(num)];
     const auto& sf = image.fields[static_cast<std::size_t>(sost)];
-    StateIndex index;
-    std::size_t capacity = 16;
-    while (capacity < 2 * image.records.size()) capacity *= 2;
-    index.m_keys.assign(capacity, 0);
-    index.m_values.assign(capacity, 0);
-    index.m_offsets.push_back(0);
+    blocks::StateMap map;
+    map.reserve(image.records.size());
     for (const auto& record : image.records) {
         const auto letter = letterOf(kf, record);
         const auto n = letter ? numberOf(nf, record) : std::nullopt;
-        if (n) index.insert(keyOf(*letter, *n), db::displayText(sf, record));
+        if (n) map.insert(*letter, *n, db::displayText(sf, record));
     }
-    return index;
-}
-
-std::optional<std::string_view> StateIndex::find(char letter, int32_t num) const {
-    if (m_keys.empty()) return std::nullopt;
-    const std::size_t i = slotOf(keyOf(letter, num));
-    if (m_keys[i] == 0) return std::nullopt;
-    const uint32_t v = m_values[i];
-    return std::string_view(m_texts).substr(m_offsets[v], m_offsets[v + 1] - m_offsets[v]);
+    return map;
 }
 
 // ---- NpoStateSource ----
@@ -153,9 +121,8 @@ std::optional<NpoStateSource::Version> NpoStateSource::versionOf(const std::stri
     return v;
 }
 
-// Makes the index hold the file as it is now. A file caught while another program writes it is
-// read again a few times; one that stays unreadable fails with the reason.
-void NpoStateSource::refresh() {
+// Finds the file's path again only when the table was pointed elsewhere or the file went.
+void NpoStateSource::locate() {
     // The file's path, found again only when the table was pointed elsewhere: finding it looks
     // through the directory for the letter case.
     const db::Session* session = m_table.session();
@@ -183,49 +150,86 @@ void NpoStateSource::refresh() {
             failed("the circuit's directory is not known");
         }
     }
+}
+
+bool NpoStateSource::attempt(bool readFresh, std::string& reason) {
+    locate();
+    const db::Session* session = m_table.session();
     const std::string path = m_path;
-    const auto now = [] { return std::chrono::system_clock::now().time_since_epoch(); };
+    std::optional<Version> before = versionOf(path);
+    if (!before) failed("the file does not exist (" + path + ")");
+    if (m_index && *before == m_version && !m_provisional) return true;
     // Timestamps move in steps of a few milliseconds: a file changed within the last step could
-    // change again without its time changing, so it is read only once that step has passed.
-    constexpr auto kStep = std::chrono::milliseconds(25);
-    const auto fresh = [&](const Version& v) {
-        const auto age = now() - (std::chrono::seconds(v.mtimeSec) + std::chrono::nanoseconds(v.mtimeNsec));
-        return age >= std::chrono::nanoseconds(0) && age < kStep;
-    };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    std::string reason;
+    // change again without its time changing. It is read once that step has passed, or, when the
+    // caller cannot wait, read now and read again at the next look (provisional).
+    const auto age = std::chrono::system_clock::now().time_since_epoch() -
+                     (std::chrono::seconds(before->mtimeSec) + std::chrono::nanoseconds(before->mtimeNsec));
+    const bool fresh = age >= std::chrono::nanoseconds(0) && age < kFreshStep;
+    if (!readFresh && fresh) {
+        reason.clear();
+        return false;
+    }
+    static const std::vector<std::string> kNone;
+    try {
+        db::TableImage image = db::readTable(path, "NPO.DB", session ? session->passwords() : kNone);
+        if (versionOf(path) == before) {
+            m_index = std::make_shared<const StateIndex>(readStateMap(image, "NPO.DB"));
+            m_version = *before;
+            m_provisional = fresh;
+            ++m_reads;
+            return true;
+        }
+        reason = "the file kept changing while it was read";
+    } catch (const db::DbError& e) {
+        const std::string what = e.what();
+        const std::string prefix = "Table NPO.DB: ";
+        reason = what.compare(0, prefix.size(), prefix) == 0 ? what.substr(prefix.size()) : what;
+        if (reason.rfind("NPO.DB: ", 0) == 0) reason = reason.substr(8);
+        // A damaged file that nobody is writing stays damaged: no point in reading it again.
+        if (versionOf(path) == before) failed(reason);
+    }
+    return false;
+}
+
+// Makes the index hold the file as it is now. A file caught while another program writes it is
+// read again a few times; one that stays unreadable fails with the reason.
+void NpoStateSource::refresh() {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    int freshWaits = 0;
     for (;;) {
-        std::optional<Version> before = versionOf(path);
-        if (!before) failed("the file does not exist (" + path + ")");
-        if (m_built && *before == m_version) return;
-        for (int i = 0; i < 4 && fresh(*before); ++i) {
-            std::this_thread::sleep_for(kStep);
-            before = versionOf(path);
-            if (!before) failed("the file does not exist (" + path + ")");
+        std::string reason;
+        if (attempt(freshWaits >= 4, reason)) return;
+        if (reason.empty()) {  // caught within a step of its change
+            ++freshWaits;
+            std::this_thread::sleep_for(kFreshStep);
+            continue;
         }
-        static const std::vector<std::string> kNone;
-        bool stable = false;
-        try {
-            db::TableImage image = db::readTable(path, "NPO.DB", session ? session->passwords() : kNone);
-            stable = versionOf(path) == before;
-            if (stable) {
-                m_index = StateIndex::build(image, "NPO.DB");
-                m_version = *before;
-                m_built = true;
-                ++m_reads;
-                return;
-            }
-            reason = "the file kept changing while it was read";
-        } catch (const db::DbError& e) {
-            const std::string what = e.what();
-            const std::string prefix = "Table NPO.DB: ";
-            reason = what.compare(0, prefix.size(), prefix) == 0 ? what.substr(prefix.size()) : what;
-            if (reason.rfind("NPO.DB: ", 0) == 0) reason = reason.substr(8);
-            // A damaged file that nobody is writing stays damaged: no point in reading it again.
-            if (versionOf(path) == before) failed(reason);
-        }
+        freshWaits = 0;
         if (std::chrono::steady_clock::now() > deadline) failed(reason);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+bool NpoStateSource::tryRefresh() {
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_busySince) m_busySince = now;
+    try {
+        locate();
+        // Without a version of this file to answer from meanwhile, a file caught within a step of
+        // its change is read all the same; so is one that stays so for a few steps.
+        const bool ownIndex = m_index && m_version.path == m_path;
+        std::string reason;
+        if (attempt(!ownIndex || now - *m_busySince >= 4 * kFreshStep, reason)) {
+            if (!m_provisional) m_busySince.reset();
+            return !m_provisional;
+        }
+        // The states of another circuit's file never answer for this one.
+        if (!ownIndex) m_index.reset();
+        if (!reason.empty() && now - *m_busySince > kPatience) failed(reason);
+        return false;
+    } catch (...) {
+        m_busySince.reset();
+        throw;
     }
 }
 
@@ -241,6 +245,20 @@ void NpoStateSource::prepare() {
     refresh();
     m_pinned = true;
     m_last.reset();
+}
+
+bool NpoStateSource::tryPrepare() {
+    try {
+        m_table.open();
+    } catch (const StateReadError&) {
+        throw;
+    } catch (const db::DbError&) {
+        // as in prepare()
+    }
+    const bool current = tryRefresh();
+    m_pinned = true;
+    m_last.reset();
+    return current;
 }
 
 void NpoStateSource::finish() {
@@ -269,7 +287,7 @@ std::optional<std::string> NpoStateSource::findSost(char letter, int32_t num) {
         refresh();
         looked(letter, num);
     }
-    const auto sost = m_index.find(letter, num);
+    const auto sost = m_index ? m_index->find(letter, num) : std::nullopt;
     if (!sost) return std::nullopt;
     return std::string(*sost);
 }
@@ -281,9 +299,7 @@ char NpoStateSource::sostAt(char letter, int32_t num, int32_t position) {
     } else {
         m_last.emplace(letter, num);
     }
-    const auto sost = m_index.find(letter, num);
-    if (!sost || position < 1 || static_cast<std::size_t>(position) > sost->size()) return '\0';
-    return (*sost)[static_cast<std::size_t>(position) - 1];
+    return m_index ? m_index->at(letter, num, position) : '\0';
 }
 
 }  // namespace site

@@ -7,7 +7,9 @@
 // scheme never shows states of two versions, and a file that cannot be read fails before the
 // scheme loads, with a message that names the file and the circuit.
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,24 +24,11 @@ namespace site {
 
 /// Kind letter and number → state text, of one version of an NPO.DB. Answers as a lookup that
 /// filters the table to "(Kod='X')and(Num=n)" and reads Sost of the first record left.
-class StateIndex {
-public:
-    /// Throws db::DbError (naming `label`) when the table lacks a field Kod, Num or Sost.
-    static StateIndex build(const db::TableImage& image, const std::string& label);
+using StateIndex = blocks::StateMap;
 
-    [[nodiscard]] std::optional<std::string_view> find(char letter, int32_t num) const;
-    [[nodiscard]] std::size_t size() const { return m_count; }
-
-private:
-    [[nodiscard]] std::size_t slotOf(uint64_t key) const;
-    void insert(uint64_t key, std::string_view text);
-
-    std::vector<uint64_t> m_keys;     // open addressing; 0 marks a free slot
-    std::vector<uint32_t> m_values;   // per slot: index into m_offsets
-    std::vector<uint32_t> m_offsets;  // begin of each text in m_texts, and the end of the last
-    std::string m_texts;
-    std::size_t m_count = 0;
-};
+/// The state map of a table image. Throws db::DbError (naming `label`) when the table lacks a
+/// field Kod, Num or Sost.
+blocks::StateMap readStateMap(const db::TableImage& image, const std::string& label);
 
 /// A state read that failed: the message names NPO.DB, the circuit (or the file) and the reason.
 class StateReadError : public db::DbError {
@@ -59,6 +48,12 @@ public:
     /// (read only when it changed since the index was built). Until finish(), lookups answer from
     /// that version. Throws StateReadError.
     void prepare();
+    /// prepare() without waiting, for the window's thread: the file is looked at once. Returns
+    /// false when it is being written just now (caught within a step of its change, or changing
+    /// while it was read): the lookups then answer from the version of this file read before, or
+    /// from the one read now, or undetermined, and the caller looks again shortly. Throws StateReadError when
+    /// the file cannot be used, also when it kept changing for two seconds of such looks.
+    bool tryPrepare();
     /// Ends what prepare() began: the table's filter is left as the last lookup leaves it.
     void finish();
 
@@ -69,7 +64,9 @@ public:
     char sostAt(char letter, int32_t num, int32_t position) override;
 
     /// The index in use (null before the first read).
-    const StateIndex* index() const { return m_built ? &m_index : nullptr; }
+    const StateIndex* index() const { return m_index.get(); }
+    /// The states of the version read last, as a value a scheme keeps (null before the first read).
+    std::shared_ptr<const blocks::StateMap> states() const { return m_index; }
     /// The file the index was last read from, or was to be read from (empty before the first read).
     const std::string& filePath() const { return m_path; }
     /// How often the file was read into the index (for tests and diagnostics).
@@ -89,7 +86,13 @@ private:
         bool operator==(const Version&) const = default;
     };
     static std::optional<Version> versionOf(const std::string& path);
+    void locate();
+    /// One look at the file: true when the index holds the file's current version (read now or
+    /// before); false when the file is being written, with the reason (empty: caught within a
+    /// step of its change). Throws StateReadError when the file cannot be used.
+    bool attempt(bool readFresh, std::string& reason);
     void refresh();
+    bool tryRefresh();
     void looked(char letter, int32_t num);
     [[noreturn]] void failed(const std::string& reason) const;
 
@@ -97,28 +100,37 @@ private:
     std::string m_circuit;
     std::string m_where;  // alias, table name and alias directory that m_path was found for
     std::string m_path;
-    StateIndex m_index;
+    std::shared_ptr<const StateIndex> m_index;
     Version m_version;
-    bool m_built = false;
     bool m_pinned = false;
     int m_reads = 0;
+    bool m_provisional = false;  // read within a step of the file's change: read again at the next look
+    std::optional<std::chrono::steady_clock::time_point> m_busySince;  // tryRefresh found the file busy
     std::optional<std::pair<char, int32_t>> m_last;  // the last key looked up while pinned
 };
 
 /// prepare() for the lifetime of the guard, then finish(); does nothing for a null source.
 class StateReadScope {
 public:
-    explicit StateReadScope(NpoStateSource* source) : m_source(source) {
-        if (m_source) m_source->prepare();
+    /// With `wait` false the file is looked at once (tryPrepare); ready() tells whether the
+    /// lookups answer from its current version.
+    explicit StateReadScope(NpoStateSource* source, bool wait = true) : m_source(source) {
+        if (!m_source) return;
+        if (wait)
+            m_source->prepare();
+        else
+            m_ready = m_source->tryPrepare();
     }
     ~StateReadScope() {
         if (m_source) m_source->finish();
     }
     StateReadScope(const StateReadScope&) = delete;
     StateReadScope& operator=(const StateReadScope&) = delete;
+    [[nodiscard]] bool ready() const { return m_ready; }
 
 private:
     NpoStateSource* m_source;
+    bool m_ready = true;
 };
 
 }  // namespace site

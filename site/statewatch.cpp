@@ -17,6 +17,9 @@ StateWatch::StateWatch(Refresh refresh, Report report)
     m_poll.setInterval(kPollMs);
     m_settle.setSingleShot(true);
     m_settle.setInterval(kSettleMs);
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(kRetryMs);
+    QObject::connect(&m_retry, &QTimer::timeout, [this] { check(true); });
     QObject::connect(&m_poll, &QTimer::timeout, [this] { check(); });
     QObject::connect(&m_settle, &QTimer::timeout, [this] {
         const bool force = m_force;
@@ -55,6 +58,7 @@ void StateWatch::watch(const std::string& path) {
 void StateWatch::stop() {
     m_poll.stop();
     m_settle.stop();
+    m_retry.stop();
     m_force = false;
     if (!m_watcher.files().isEmpty()) m_watcher.removePaths(m_watcher.files());
     if (!m_watcher.directories().isEmpty()) m_watcher.removePaths(m_watcher.directories());
@@ -71,6 +75,10 @@ void StateWatch::rewatch(bool renew) {
     if (!m_watcher.directories().contains(dir) && QFileInfo(dir).isDir()) m_watcher.addPath(dir);
     if (renew && m_watcher.files().contains(file)) m_watcher.removePath(file);
     if (!m_watcher.files().contains(file) && QFileInfo::exists(file)) m_watcher.addPath(file);
+}
+
+void StateWatch::retrySoon() {
+    if (!m_path.empty()) m_retry.start();
 }
 
 void StateWatch::soon(bool force) {
@@ -102,35 +110,10 @@ void StateWatch::setProblem(const QString& text) {
     if (m_report) m_report(m_problem);
 }
 
-namespace {
-
-// Puts the states source and the scheme path of a load back as they were.
-class LookupScope {
-public:
-    LookupScope(NpoStateSource& source, const std::string& schemePath)
-        : m_source(blocks::equipmentStates()), m_path(blocks::CurrentSchemePath()) {
-        blocks::setEquipmentStates(&source);
-        blocks::CurrentSchemePath() = schemePath;
-    }
-    ~LookupScope() {
-        blocks::setEquipmentStates(m_source);
-        blocks::CurrentSchemePath() = m_path;
-    }
-    LookupScope(const LookupScope&) = delete;
-    LookupScope& operator=(const LookupScope&) = delete;
-
-private:
-    blocks::EquipmentStateSource* m_source;
-    std::string m_path;
-};
-
-}  // namespace
-
 int refreshShownStates(NpoStateSource& source, scheme::TShemList& list, const std::string& schemePath) {
-    const LookupScope lookups(source, schemePath);
     // prepare() reads the file before any square changes: a failure leaves them all as they were.
     const StateReadScope states(&source);
-    return blocks::RefreshEquipmentStates(list);
+    return blocks::ApplyEquipmentStates(list, source.states().get(), blocks::SchemeKindLetter(schemePath));
 }
 
 ShownStates::ShownStates(NpoStateSource& source, db::Table& table, scheme::TShemList& list,
@@ -141,10 +124,11 @@ ShownStates::ShownStates(NpoStateSource& source, db::Table& table, scheme::TShem
       m_repaint(std::move(repaint)),
       m_watch([this] { return refresh(); }, std::move(report)) {}
 
-void ShownStates::shown(const std::string& schemePath) {
+void ShownStates::shown(const std::string& schemePath, bool current) {
     m_alias = m_table.databaseName();
     m_schemePath = schemePath;
     m_watch.watch(m_source.filePath());
+    if (!current) m_watch.retrySoon();
 }
 
 bool ShownStates::refresh() {
@@ -157,8 +141,17 @@ bool ShownStates::refresh() {
             if (!open) table.close();
         }
     } const restore{m_table, m_table.active()};
-    if (refreshShownStates(m_source, m_list, m_schemePath) > 0 && m_repaint) m_repaint();
-    return true;
+    // One look, no waiting: this runs on the window's thread. A file being written just now is
+    // looked at again shortly; the squares stay as they are meanwhile.
+    const StateReadScope states(&m_source, false);
+    if (const auto map = m_source.states()) {
+        const int changed =
+            blocks::ApplyEquipmentStates(m_list, map.get(), blocks::SchemeKindLetter(m_schemePath));
+        if (changed > 0 && m_repaint) m_repaint();
+    }
+    if (states.ready()) return true;
+    m_watch.retrySoon();
+    return false;
 }
 
 }  // namespace site

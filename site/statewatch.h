@@ -46,6 +46,9 @@ public:
     /// refreshes in any case (the file was written, perhaps within one tick of its time). While a
     /// problem stands every look tries again, so a lock that went away is noticed.
     void check(bool force = false);
+    /// The file is being written just now: looks again (and refreshes) after kRetryMs, instead of
+    /// waiting for the next notification or comparison.
+    void retrySoon();
 
     [[nodiscard]] const std::string& path() const { return m_path; }
     [[nodiscard]] const QString& problem() const { return m_problem; }
@@ -58,6 +61,8 @@ public:
     /// A burst of notifications (a program writing the file in pieces) becomes one look this long
     /// after the first.
     static constexpr int kSettleMs = 100;
+    /// Interval of the looks at a file that was being written.
+    static constexpr int kRetryMs = 30;
 
 private:
     struct Stamp {
@@ -76,6 +81,7 @@ private:
     QFileSystemWatcher m_watcher;
     QTimer m_poll;
     QTimer m_settle;
+    QTimer m_retry;
     std::string m_path;
     Stamp m_seen;
     bool m_force = false;
@@ -92,8 +98,9 @@ public:
     ShownStates(NpoStateSource& source, db::Table& table, scheme::TShemList& list,
                 std::function<void()> repaint, StateWatch::Report report);
 
-    /// After a load of `schemePath` that took its states from the source.
-    void shown(const std::string& schemePath);
+    /// After a load of `schemePath` that took its states from the source; `current` false when
+    /// the source could not read the file's current version then (it was being written).
+    void shown(const std::string& schemePath, bool current = true);
     /// The scheme is gone (closed or failed to load).
     void stop() { m_watch.stop(); }
 
@@ -111,8 +118,8 @@ private:
     StateWatch m_watch;
 };
 
-/// Looks every state square of `list` up again from one reading of `source`, keyed by
-/// `schemePath` as the scheme's load keyed them (the substation schemes use other letters).
+/// Looks every state square of `list` up again from one reading of `source`, keyed by the kind
+/// letter of `schemePath`, the scheme's own file (the substation schemes use other letters).
 /// Returns how many squares changed. Throws StateReadError when the states cannot be read; the
 /// squares then stay as they were.
 int refreshShownStates(NpoStateSource& source, scheme::TShemList& list, const std::string& schemePath);

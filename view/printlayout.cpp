@@ -14,23 +14,6 @@ namespace view {
 
 namespace {
 
-// Puts back the device context and the visible area that drawing a preview or a page replaced, so
-// that nothing keeps pointing at a painter that is gone.
-class TargetGuard {
-public:
-    TargetGuard() : m_dc(scheme::DC().CurDC), m_view(scheme::DC().ViewRect) {}
-    ~TargetGuard() {
-        scheme::DC().CurDC = m_dc;
-        scheme::DC().ViewRect = m_view;
-    }
-    TargetGuard(const TargetGuard&) = delete;
-    TargetGuard& operator=(const TargetGuard&) = delete;
-
-private:
-    platform::Dc* m_dc;
-    Rect m_view;
-};
-
 // Printing is on for the whole print run and off afterwards, however the run ends.
 class PrintingFlag {
 public:
@@ -219,7 +202,7 @@ int32_t PrintLayout::CountPages() const {
 
 void PrintLayout::AutoPlan() {
     if (!List) return;
-    TargetGuard guard;
+    const scheme::DrawScope scope;
     for (int32_t c = 0; c < PagesX; ++c) {
         for (int32_t r = 0; r < PagesY; ++r) {
             scheme::DC().ViewRect = PageRect({c, r});
@@ -244,10 +227,12 @@ platform::Mapping PrintLayout::pageMapping(Point page) const {
 
 void PrintLayout::PaintPreview(platform::Dc& dc, int32_t width, int32_t height, platform::ColorRef paper) const {
     if (!List) return;
-    TargetGuard guard;
+    // The whole drawing context is this picture's while it draws, and what it was afterwards.
+    const scheme::DrawScope scope;
     auto& ctx = scheme::DC();
     dc.setMapping(previewMapping());
     ctx.CurDC = &dc;
+    if (Fragments) ctx.Fragments = Fragments;
     const platform::LogFont oldFont = dc.selectFont(ctx.SchemeFont);
     const platform::Point corners[2] = {dc.toLogical({0, 0}), dc.toLogical({width, height})};
     ctx.ViewRect = {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
@@ -293,9 +278,12 @@ void PrintLayout::PaintPreview(platform::Dc& dc, int32_t width, int32_t height, 
 }
 
 void PrintLayout::drawPage(platform::Dc& dc, Point page) const {
-    TargetGuard guard;
+    // The whole drawing context is the page's while it draws, and what it was afterwards: the
+    // events taken between pages may paint other schemes through it.
+    const scheme::DrawScope scope;
     auto& ctx = scheme::DC();
     ctx.CurDC = &dc;
+    if (Fragments) ctx.Fragments = Fragments;
     const platform::LogFont oldFont = dc.selectFont(ctx.SchemeFont);
     dc.setMapping(pageMapping(page));
     dc.setTransparentText(true);

@@ -14,6 +14,10 @@
 #include "platform/dc.h"
 #include "scheme/shemfile.h"
 
+namespace blocks {
+class FragmentTable;
+}
+
 class QPagedPaintDevice;
 
 namespace view {
@@ -100,6 +104,9 @@ public:
     int32_t PagesY = 0;
     /// The objects to print; borrowed from the scheme panel, which outlives the layout.
     scheme::TShemList* List = nullptr;
+    /// The fragment table the list's blocks draw from, borrowed like the list; null draws with
+    /// the table the drawing context holds when a page is drawn.
+    const blocks::FragmentTable* Fragments = nullptr;
     int32_t PrintZoom = 0;
     Point CurPage{};
     /// 1 enabled, 0 switched off; [column][row].

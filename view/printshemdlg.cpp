@@ -238,7 +238,7 @@ void TPrintShemDlg::placeControls() {
 void TPrintShemDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     placeControls();
-    SetList(m_layout.List);
+    SetList(m_layout.List, m_layout.Fragments);
 }
 
 void TPrintShemDlg::showEvent(QShowEvent* event) {
@@ -263,8 +263,9 @@ void TPrintShemDlg::done(int result) {
     QDialog::done(result);
 }
 
-void TPrintShemDlg::SetList(scheme::TShemList* list) {
+void TPrintShemDlg::SetList(scheme::TShemList* list, const blocks::FragmentTable* fragments) {
     m_layout.List = list;
+    m_layout.Fragments = fragments;
     if (!list) return;
     m_layout.setPrinter(printerGeometry());
     m_layout.SetList(list, ShemPanel->width(), ShemPanel->height());

@@ -35,7 +35,8 @@ public:
 
     /// Takes the objects to print (borrowed: the scheme panel keeps them for the dialog's life),
     /// fits the preview and lays the grid out at print zoom 100 for the current printer.
-    void SetList(scheme::TShemList* list);
+    /// The objects to print and the fragment table they draw from (null: the drawing context's).
+    void SetList(scheme::TShemList* list, const blocks::FragmentTable* fragments = nullptr);
     /// Lays the grid out at the zoom; a refused zoom leaves the grid and puts its zoom back in ZoomBox.
     bool SetPrintZoom(int32_t percent);
     /// Reads ZoomBox as the operator left it: not a number is an error, 0 and less or more than

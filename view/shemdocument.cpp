@@ -137,8 +137,10 @@ bool ShemDocument::readShem(scheme::TShemFileObjStream& s, const std::string& pa
     HeaderStrings = s.Strings;
     if (!FragLibOverride.empty())
         FragLibPath = FragLibOverride;
-    else if (!s.FragLibName().empty())
-        FragLibPath = platform::directoryOf(path) + scheme::fileNamePart(s.FragLibName());
+    else if (const std::string name = scheme::fileNamePart(s.FragLibName()); !name.empty())
+        // A scheme stored without a library name (read back as the bare program folder) names
+        // no library, wherever it lies: the path stays as it was.
+        FragLibPath = platform::directoryOf(path) + name;
     const int32_t headerZoom = s.Header.zoom();
     if (headerZoom <= 0 || headerZoom >= 65535)
         SetZoom(100);
@@ -158,6 +160,8 @@ bool ShemDocument::readShem(scheme::TShemFileObjStream& s, const std::string& pa
         try {
             Objects.Items = std::move(s.ReadObjectAs<scheme::TShemList>()->Items);
             Objects.invalidateIndex();
+            if (m_states)
+                blocks::ApplyEquipmentStates(Objects, m_states.get(), blocks::SchemeKindLetter(m_fileName));
             objectsRead = true;
         } catch (const std::exception&) {
             Objects.DeleteAll();
@@ -233,8 +237,12 @@ void ShemDocument::repaintArea(const Rect& update, Rect& area, int64_t& charReac
 void ShemDocument::paint(platform::Dc& dc, std::optional<Rect> strip) {
     if (!m_opened) return;
     dc.setTransparentText(true);
-    platform::Dc* savedDc = scheme::DC().CurDC;
+    // Every member of the drawing context the objects read is set here and put back afterwards:
+    // a print run in progress (its pages drawn between the events that bring this paint) sets
+    // other values.
+    const scheme::DrawScope scope;
     PrepareDraw(dc);
+    scheme::DC().Printing = false;
     SetMapping(dc, true, true);
     scheme::DC().ViewRect = m_view.visible();
     const platform::LogFont oldFont = dc.selectFont(scheme::DC().SchemeFont);
@@ -247,7 +255,6 @@ void ShemDocument::paint(platform::Dc& dc, std::optional<Rect> strip) {
         Objects.PaintAll();
     }
     dc.selectFont(oldFont);
-    scheme::DC().CurDC = savedDc;
 }
 
 void ShemDocument::paintView(platform::Dc& dc, const Viewport& view) {

@@ -9,10 +9,12 @@
 #include <QRect>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "blocks/equipmentstate.h"
 #include "blocks/fragment.h"
 #include "scheme/shemfile.h"
 #include "view/messages.h"
@@ -59,6 +61,11 @@ public:
     [[nodiscard]] const Viewport& viewport() const { return m_view; }
     [[nodiscard]] const std::string& ShemFileName() const { return m_fileName; }
     [[nodiscard]] bool Opened() const { return m_opened; }
+
+    /// The equipment states every load gives the scheme's blocks, keyed by the kind letter of the
+    /// scheme's own file. Null leaves the blocks with what their own Load looked up.
+    void setStates(std::shared_ptr<const blocks::StateMap> states) { m_states = std::move(states); }
+    [[nodiscard]] const std::shared_ptr<const blocks::StateMap>& states() const { return m_states; }
 
     /// Client area in pixels, for zooming around the centre.
     void setClientSize(int32_t width, int32_t height) {
@@ -124,6 +131,7 @@ private:
     void repaintArea(const Rect& update, Rect& area, int64_t& charReach) const;
 
     std::string m_fileName;
+    std::shared_ptr<const blocks::StateMap> m_states;
     bool m_opened = false;
     Viewport m_view;
 };

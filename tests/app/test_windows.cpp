@@ -22,6 +22,7 @@
 #include <QTranslator>
 #include <QWheelEvent>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -628,6 +629,64 @@ TEST_F(Windows, AnUnreadableStateFileKeepsTheLastGoodStatesAndSaysSo) {
         EXPECT_EQ(squareColour(panel, 3), good[2] == '1' ? kOnColour : kOffColour);
         EXPECT_TRUE(viewOf(panel) == before);
     }
+}
+
+// Another program keeps writing NPO.DB (over and over, so that every look catches it fresh or
+// changing) while the operator scrolls: the window answers every key at once, and the
+// squares take the last version once the writing stops.
+TEST_F(Windows, AChangingStateFileLeavesTheWindowAnsweringKeys) {
+    const std::string k1 = inst->dir + "veskK1/";
+    const std::string npo = k1 + "NPO.DB";
+    writeScheme(k1 + "ssK1.shm", {3, 5});
+    writeStates(npo, "00100");
+    writeStates(inst->dir + "a.DB", "00100");
+    writeStates(inst->dir + "b.DB", "00001");
+    const std::vector<uint8_t> versions[] = {fixtures::readBytes(inst->dir + "a.DB"),
+                                             fixtures::readBytes(inst->dir + "b.DB")};
+    start();
+    clickRow(main().StationGrid, "Самбір");
+    view::TShemPanel& panel = *ks().SP;
+    ASSERT_TRUE(panel.Opened());
+    ASSERT_EQ(blockOf(panel, 3)->StateCode, blocks::kStateOn);
+
+    std::atomic<bool> writing = true;
+    std::thread writer([&] {
+        for (int i = 0; writing; ++i) {
+            std::ofstream out(npo, std::ios::binary | std::ios::trunc);
+            const auto& v = versions[i % 2];
+            // In two pieces, as a program that writes its blocks one by one.
+            out.write(reinterpret_cast<const char*>(v.data()), static_cast<std::streamsize>(v.size() / 2));
+            out.flush();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            out.write(reinterpret_cast<const char*>(v.data() + v.size() / 2),
+                      static_cast<std::streamsize>(v.size() - v.size() / 2));
+            out.close();
+        }
+        fixtures::writeBytes(npo, versions[1]);
+    });
+    // Keys every 20 ms for three seconds, longer than the two seconds a read may keep trying:
+    // each key is answered, and no wait between them takes much longer than asked for.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0;
+    int keys = 0, answered = 0;
+    while (clock.elapsed() < 3000) {
+        const int32_t shift = panel.ShiftScreenX();
+        QTest::keyClick(&panel, keys % 2 == 0 ? Qt::Key_Right : Qt::Key_Left);
+        ++keys;
+        if (panel.ShiftScreenX() != shift) ++answered;
+        last = clock.elapsed();
+        QTest::qWait(20);
+        longest = std::max(longest, clock.elapsed() - last - 20);
+    }
+    writing = false;
+    writer.join();
+    EXPECT_EQ(answered, keys);
+    // A look that waited for the file to settle would stop the thread for 100 ms or more (four
+    // steps of the file's time).
+    EXPECT_LT(longest, 80) << "the window's thread stopped for " << longest << " ms";
+    EXPECT_TRUE(pumpUntil([&] { return blockOf(panel, 3)->StateCode == blocks::kStateOff; }, 3000));
+    EXPECT_EQ(blockOf(panel, 5)->StateCode, blocks::kStateOn);
 }
 
 TEST_F(Windows, SwitchgearAndSubstationRowsOpenTheirSchemes) {

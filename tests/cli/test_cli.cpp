@@ -135,6 +135,67 @@ TEST_F(Cli, HitAndConnected) {
     EXPECT_EQ(r.status, 1);
 }
 
+// The bounds dump gives and the hit test goes by hold the whole drawn arc: a half circle through
+// angle 0 (once a rectangle of width 0, never drawn nor hit) and the top of a tall box's ellipse.
+TEST_F(Cli, ArcBoundsAndHitsCoverTheWholeDrawnArc) {
+    fixtures::SchemeSpec spec;  // no fragment library named
+    const auto arc = [&](platform::Point p1, platform::Point p2, double start, double end, int32_t pen) {
+        auto a = std::make_unique<scheme::TShemArc>();
+        a->P1 = p1;
+        a->P2 = p2;
+        a->StartAngle = start;
+        a->EndAngle = end;
+        a->PenWidth = pen;
+        a->Color = 0xFF;
+        spec.objects.push_back(std::move(a));
+    };
+    constexpr double pi = std::numbers::pi;
+    arc({0, 0}, {100, 100}, 3 * pi / 2, pi / 2, 0);
+    arc({200, 0}, {260, 400}, pi / 4, 3 * pi / 4, 2);
+    fixtures::writeScheme(dir.file("e.shm"), spec);
+    const QString scheme = QString::fromStdString(dir.file("e.shm"));
+
+    CliRun r = runCli({"dump", scheme});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QJsonArray objects = json(r)["objects"].toArray();
+    ASSERT_EQ(objects.size(), 2);
+    EXPECT_EQ(objects[0]["rect"].toArray(), (QJsonArray{50, 0, 100, 100}));
+    EXPECT_EQ(objects[1]["rect"].toArray(), (QJsonArray{198, -2, 262, 172}));
+    struct Case {
+        const char* x;
+        const char* y;
+        int index;
+    };
+    const Case cases[] = {
+        {"99", "50", 0}, {"1", "50", -1}, {"230", "1", 1}, {"230", "40", -1}, {"50", "50", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.x) + "," + c.y);
+        r = runCli({"hit", scheme, c.x, c.y});
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_EQ(json(r)["index"].toInt(), c.index);
+    }
+
+    // Named absolutely or relatively, a scheme without a library draws the same.
+    const QString byPath = QString::fromStdString(dir.file("by-path.png"));
+    r = runCli({"render", scheme, "-o", byPath, "--zoom", "100", "--shift", "0", "0", "--size", "300x300"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    r = runCli(
+        {"render", "e.shm", "-o", "by-name.png", "--zoom", "100", "--shift", "0", "0", "--size", "300x300"},
+        QString::fromStdString(dir.path().string()));
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QImage img(byPath);
+    ASSERT_EQ(img.size(), QSize(300, 300));
+    EXPECT_EQ(img, QImage(QString::fromStdString(dir.file("by-name.png"))));
+    // The right half of the circle is drawn, the left one not.
+    const auto redIn = [&img](int from, int to) {
+        int n = 0;
+        for (int x = from; x <= to; ++x) n += img.pixelColor(x, 50) == QColor(255, 0, 0) ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(redIn(95, 100), 0);
+    EXPECT_EQ(redIn(0, 5), 0);
+}
+
 TEST_F(Cli, FindListsMatchesInReadingOrderWithoutRegardToCase) {
     const QString scheme = QString::fromStdString(writeScheme());
     struct Case {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
 
 #include "scheme/geometry.h"
 #include "support/fixtures.h"
+#include "support/recordingdc.h"
 
 using namespace scheme;
 using platform::Point;
@@ -134,6 +136,116 @@ TEST_F(Objects, ArcBoundsHitsAndRefit) {
 
     auto back = roundTrip(a);
     EXPECT_EQ(back->Bounds, a.Bounds);
+}
+
+// Bounds hold the whole drawn arc: the ends, the extreme points of the box's ellipse the arc runs
+// through counter-clockwise (also through angle 0, from angles of any size), the whole ellipse
+// for equal rays, all grown by the pen; the hit test is the ring around the circle of a square
+// box and follows the ellipse of any other.
+TEST_F(Objects, ArcBoundsHoldTheWholeDrawnArc) {
+    constexpr double pi = std::numbers::pi;
+    struct Case {
+        const char* name;
+        Point p1, p2;
+        double start, end;
+        int32_t pen;
+        Rect bounds;
+        Point hit, miss;
+    };
+    const Point square1{0, 0}, square2{100, 100};  // circle of centre (50, 50), radius 50
+    const Case cases[] = {
+        {"right half through 0",
+         square1,
+         square2,
+         3 * pi / 2,
+         pi / 2,
+         0,
+         {50, 0, 100, 100},
+         {99, 50},
+         {0, 50}},
+        {"quarter through 0", square1, square2, 7 * pi / 4, pi / 4, 0, {85, 15, 100, 85}, {99, 51}, {50, 0}},
+        {"left half", square1, square2, pi / 2, 3 * pi / 2, 0, {0, 0, 50, 100}, {0, 50}, {99, 50}},
+        {"negative start", square1, square2, -pi / 4, pi / 4, 0, {85, 15, 100, 85}, {98, 50}, {96, 50}},
+        // Short and thin: a column of pixels, which still meets a view.
+        {"short arc through 0", square1, square2, -0.1, 0.1, 0, {99, 45, 101, 55}, {99, 50}, {99, 56}},
+        {"beyond a turn",
+         square1,
+         square2,
+         2 * pi + pi / 4,
+         2 * pi + 3 * pi / 4,
+         0,
+         {15, 0, 85, 15},
+         {50, 1},
+         {50, 4}},
+        {"equal angles: whole circle", square1, square2, 1, 1, 0, {0, 0, 100, 100}, {2, 50}, {50, 50}},
+        {"equal modulo a turn", square1, square2, -pi, 3 * pi, 0, {0, 0, 100, 100}, {50, 98}, {50, 95}},
+        {"thick pen", square1, square2, pi / 2, pi, 6, {-6, -6, 56, 56}, {1, 48}, {50, 50}},
+        // A tall box: the rays through the radial points meet its ellipse near the sides, and the
+        // top of the ellipse lies far outside the circle of half the width.
+        {"tall box", {0, 0}, {60, 200}, pi / 4, 3 * pi / 4, 0, {1, 0, 59, 71}, {30, 1}, {30, 70}},
+        {"tall box through 0",
+         {0, 0},
+         {60, 200},
+         7 * pi / 4,
+         pi / 4,
+         2,
+         {57, 69, 62, 131},
+         {59, 100},
+         {55, 100}},
+        {"wide box through 0",
+         {0, 0},
+         {200, 60},
+         3 * pi / 2,
+         pi / 2,
+         0,
+         {100, 0, 200, 60},
+         {180, 48},
+         {180, 30}},
+        {"wide box, corners swapped, thick pen",
+         {200, 60},
+         {0, 0},
+         pi / 2,
+         pi,
+         10,
+         {-10, -10, 110, 40},
+         {30, 10},
+         {40, 40}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TShemArc a;
+        a.P1 = c.p1;
+        a.P2 = c.p2;
+        a.StartAngle = c.start;
+        a.EndAngle = c.end;
+        a.PenWidth = c.pen;
+        a.CalcBounds();
+        EXPECT_EQ(a.Bounds, c.bounds);
+        EXPECT_EQ(a.rect(), c.bounds);
+        EXPECT_TRUE(a.ContainsPoint(c.hit));
+        EXPECT_FALSE(a.ContainsPoint(c.miss));
+        ObjectExtent e;
+        a.GetExtent(e);
+        EXPECT_EQ(e.view, c.bounds);
+        EXPECT_EQ(e.ink, c.bounds);
+
+        // Through the list's index: painted when only a corner of its bounds is in view.
+        TShemList list;
+        for (int i = 0; i < 80; ++i) list.Items.push_back(fixtures::line({5000 + i, 5000}, {5000 + i, 5010}));
+        auto arc = std::make_unique<TShemArc>();
+        a.AssignTo(*arc);
+        list.Items.push_back(std::move(arc));
+        ASSERT_NE(list.index(), nullptr);
+        platform::RecordingDc rec;
+        DrawScope scope;
+        DC().CurDC = &rec;
+        DC().ViewRect = {c.hit.x - 1, c.hit.y - 1, c.hit.x + 1, c.hit.y + 1};
+        list.PaintAll();
+        EXPECT_EQ(std::count_if(rec.calls.begin(), rec.calls.end(),
+                                [](const std::string& call) { return call.starts_with("arc "); }),
+                  1);
+        EXPECT_EQ(list.indexAt(c.hit), 80);
+    }
 }
 
 TEST_F(Objects, CurvePoints) {

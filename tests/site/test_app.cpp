@@ -599,7 +599,7 @@ TEST(StateIndex, AnswersAsTheFilteredTable) {
         SCOPED_TRACE(layout.what);
         TempDir dir;
         makeTable(dir / "NPO.DB", layout.fields, layout.rows);
-        const auto index = site::StateIndex::build(db::readTable(dir / "NPO.DB", "NPO.DB", {}), "NPO.DB");
+        const auto index = site::readStateMap(db::readTable(dir / "NPO.DB", "NPO.DB", {}), "NPO.DB");
         db::Session session(dir / "session.ini");
         session.addStandardAlias("d", dir.str(), "Paradox");
         db::Table table(session, "d", "NPO.DB");

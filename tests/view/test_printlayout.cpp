@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <numbers>
 #include <regex>
 
 #include "platform/notice.h"
@@ -226,6 +227,60 @@ TEST_F(Layout, AutoPlanSwitchesOffPagesWithoutVisibleObjects) {
         for (int r = 0; r < 2; ++r) EXPECT_EQ(l.pageEnabled({c, r}), expected[c][r]) << c << "," << r;
     EXPECT_EQ(l.CountPages(), 3);
     EXPECT_EQ(scheme::DC().ViewRect, (Rect{1, 2, 3, 4}));
+}
+
+// An arc is printed on every page that holds a part of it, also where it runs through angle 0 or
+// lies on the ellipse of a box that is not square, and on no other page.
+TEST_F(Layout, ArcsPrintOnThePagesThatHoldThem) {
+    constexpr double pi = std::numbers::pi;
+    struct Case {
+        const char* name;
+        Point p1, p2;
+        double start, end;
+        std::vector<Point> pages;
+    };
+    // Pages of 400 x 300 units from (0, 0).
+    const Case cases[] = {
+        // The right half of a circle around (400, 150) lies on the second page of the first row.
+        {"right half through 0", {300, 50}, {500, 250}, 3 * pi / 2, pi / 2, {{1, 0}}},
+        {"left half", {300, 50}, {500, 250}, pi / 2, 3 * pi / 2, {{0, 0}}},
+        // The top of a tall ellipse reaches the first row; the circle of half its width does not.
+        {"tall box", {100, 250}, {160, 650}, pi / 4, 3 * pi / 4, {{0, 0}, {0, 1}}},
+        // The end ray at 45 degrees meets a flat ellipse near its top, on the second column.
+        {"wide box", {0, 100}, {1200, 160}, 0, pi / 4, {{1, 0}, {2, 0}}},
+        {"whole ellipse", {350, 250}, {450, 350}, 1, 1, {{0, 0}, {0, 1}, {1, 0}, {1, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scheme::TShemList list;
+        auto anchor = fixtures::rect({0, 0}, {10, 10});  // the grid starts at (0, 0)
+        anchor->SetFlag(scheme::sfHidden, true);
+        list.Items.push_back(std::move(anchor));
+        auto arc = std::make_unique<scheme::TShemArc>();
+        arc->P1 = c.p1;
+        arc->P2 = c.p2;
+        arc->StartAngle = c.start;
+        arc->EndAngle = c.end;
+        arc->CalcBounds();
+        list.Items.push_back(std::move(arc));
+        PrintLayout l(kPrinter, 96);
+        l.SetList(&list, 500, 500);
+        ASSERT_EQ(l.GridRect.left, 0);
+        ASSERT_EQ(l.GridRect.top, 0);
+        l.AutoPlan();
+        std::vector<Point> enabled;
+        for (int col = 0; col < l.PagesX; ++col)
+            for (int row = 0; row < l.PagesY; ++row)
+                if (l.pageEnabled({col, row})) enabled.push_back({col, row});
+        EXPECT_EQ(enabled, c.pages);
+
+        // Each page printed draws the arc.
+        RecordingSink out;
+        ASSERT_EQ(l.PrintAllPages(out), static_cast<int>(c.pages.size()));
+        int arcs = 0;
+        for (const auto& call : out.rec.calls) arcs += call.rfind("arc ", 0) == 0 ? 1 : 0;
+        EXPECT_EQ(arcs, static_cast<int>(c.pages.size()));
+    }
 }
 
 TEST_F(Layout, PrintAllPagesGoesColumnByColumnAndSkipsSwitchedOffPages) {
