@@ -6,6 +6,7 @@
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QTranslator>
+#include <clocale>
 
 namespace app {
 
@@ -67,6 +68,15 @@ QTranslator* installQtTranslations(const QLocale& locale) {
         return translator;
     delete translator;
     return nullptr;
+}
+
+QTranslator* useTexts(platform::TextMode mode) {
+    platform::useTexts(mode);
+    if (mode == platform::TextMode::Original) return installQtTranslations();
+    std::setlocale(LC_MESSAGES, "C");
+    return installQtTranslations(mode == platform::TextMode::Ukrainian
+                                     ? QLocale(QLocale::Ukrainian, QLocale::Ukraine)
+                                     : QLocale(QLocale::English, QLocale::UnitedKingdom));
 }
 
 }  // namespace app

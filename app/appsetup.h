@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/texts.h"
+
 class QTranslator;
 class QWidget;
 
@@ -31,5 +33,11 @@ void setUpApplication(const std::string& versionText);
 /// and installs it. Returns the installed translator (owned by the application), or null when
 /// Qt ships none for that language.
 QTranslator* installQtTranslations(const QLocale& locale = QLocale::system());
+
+/// Chooses the language of the operator's texts (platform::useTexts) and Qt's own texts to match:
+/// Ukrainian for TextMode::Ukrainian, the system's language for the original texts. While texts
+/// are translated, the C library's messages (strerror) stay in the C locale, so that the catalogue
+/// knows them. Returns Qt's translator installed, as installQtTranslations does.
+QTranslator* useTexts(platform::TextMode mode);
 
 }  // namespace app

@@ -16,6 +16,7 @@
 #include "app/tablegrid.h"
 #include "db/error.h"
 #include "platform/codec.h"
+#include "platform/texts.h"
 #include "site/messages.h"
 #include "site/settings.h"
 #include "site/tdm.h"
@@ -55,7 +56,7 @@ QLabel* boldLabel(const QString& text, QWidget* parent) {
 
 TFrmAdapt::TFrmAdapt(Program& program, QWidget* parent)
     : QDialog(parent), m_program(program), m_tables(std::make_unique<site::AdaptTables>(program.session)) {
-    setWindowTitle(QStringLiteral("Адаптація"));
+    setWindowTitle(platform::ui("Адаптація"));
     fill(this, QColor(183, 208, 230));
     resize(760, 600);
 
@@ -63,10 +64,10 @@ TFrmAdapt::TFrmAdapt(Program& program, QWidget* parent)
     TopBar->setFixedHeight(44);
     fill(TopBar, QColor(0, 128, 192));
     SpeedButton1 = new QPushButton(QStringLiteral("✕"), TopBar);
-    SpeedButton1->setToolTip(QStringLiteral("Выход"));
+    SpeedButton1->setToolTip(platform::ui("Выход"));
     SpeedButton1->setFixedSize(36, 32);
     SpeedButton1->setFocusPolicy(Qt::NoFocus);
-    Caption = new QLabel(QStringLiteral("Адаптація"), TopBar);
+    Caption = new QLabel(platform::ui("Адаптація"), TopBar);
     QFont cf = Caption->font();
     cf.setBold(true);
     cf.setItalic(true);
@@ -78,7 +79,7 @@ TFrmAdapt::TFrmAdapt(Program& program, QWidget* parent)
     btnOther = new QToolButton(TopBar);
     btnOther->setText(QStringLiteral("…"));
     btnOther->setCheckable(true);
-    btnOther->setToolTip(QStringLiteral("Настройка, справочная информация"));
+    btnOther->setToolTip(platform::ui("Настройка, справочная информация"));
     btnOther->setFocusPolicy(Qt::NoFocus);
     auto* bar = new QHBoxLayout(TopBar);
     bar->setContentsMargins(6, 4, 6, 4);
@@ -88,18 +89,19 @@ TFrmAdapt::TFrmAdapt(Program& program, QWidget* parent)
     connect(SpeedButton1, &QPushButton::clicked, this, &QDialog::reject);
 
     site::AdaptTables& dm = *m_tables;
-    RailwayGrid = editGrid(dm.TblPDor,
-                           {{"KodDor", QStringLiteral("Код залізн."), Qt::AlignCenter | Qt::Alignment(Qt::TextWordWrap)},
-                            {"NameDor", QStringLiteral("Найменування залізниці")}},
-                           this);
+    RailwayGrid =
+        editGrid(dm.TblPDor,
+                 {{"KodDor", platform::ui("Код залізн."), Qt::AlignCenter | Qt::Alignment(Qt::TextWordWrap)},
+                  {"NameDor", platform::ui("Найменування залізниці")}},
+                 this);
     DistrictGrid = editGrid(dm.TblPDist,
-                            {{"NPP", QStringLiteral("№ з.п.")},
-                             {"NameDist", QStringLiteral("Наймену- вання")},
-                             {"NameDistPoln", QStringLiteral("Повне найменування")}},
+                            {{"NPP", platform::ui("№ з.п.")},
+                             {"NameDist", platform::ui("Наймену- вання")},
+                             {"NameDistPoln", platform::ui("Повне найменування")}},
                             this);
-    AdaptCircuitGrid = editGrid(dm.TblPKr,
-                                {{"KodKr", QStringLiteral("Код кола")}, {"NameKr", QStringLiteral("Найменування кола")}},
-                                this);
+    AdaptCircuitGrid =
+        editGrid(dm.TblPKr,
+                 {{"KodKr", platform::ui("Код кола")}, {"NameKr", platform::ui("Найменування кола")}}, this);
     RailwayGrid->setColumnWidth(0, 70);
     DistrictGrid->setColumnWidth(0, 60);
     DistrictGrid->setColumnWidth(1, 140);
@@ -132,26 +134,26 @@ TFrmAdapt::TFrmAdapt(Program& program, QWidget* parent)
     LblDist = boldLabel({}, this);
     LblDor->setWordWrap(true);
     LblDist->setWordWrap(true);
-    BitBtn1 = new QPushButton(QStringLiteral("Зафіксувати"), this);
+    BitBtn1 = new QPushButton(platform::ui("Зафіксувати"), this);
     BitBtn1->setFocusPolicy(Qt::NoFocus);
     BitBtn1->hide();
     connect(BitBtn1, &QPushButton::clicked, this, &TFrmAdapt::BitBtn1Click);
 
     auto* body = new QGridLayout;
     body->setContentsMargins(10, 8, 10, 10);
-    body->addWidget(boldLabel(QStringLiteral("Перелік залізниць"), this), 0, 0);
+    body->addWidget(boldLabel(platform::ui("Перелік залізниць"), this), 0, 0);
     body->addWidget(railwayBar, 0, 1, Qt::AlignRight);
     body->addWidget(RailwayGrid, 1, 0, 1, 2);
-    body->addWidget(boldLabel(QStringLiteral("Перелік дистанцій"), this), 2, 0);
+    body->addWidget(boldLabel(platform::ui("Перелік дистанцій"), this), 2, 0);
     body->addWidget(districtBar, 2, 1, Qt::AlignRight);
     body->addWidget(DistrictGrid, 3, 0, 1, 2);
-    body->addWidget(boldLabel(QStringLiteral("Перелік енергодиспетчерських кіл"), this), 0, 2);
+    body->addWidget(boldLabel(platform::ui("Перелік енергодиспетчерських кіл"), this), 0, 2);
     body->addWidget(circuitBar, 0, 3, Qt::AlignRight);
     body->addWidget(AdaptCircuitGrid, 1, 2, 3, 2);
     auto* values = new QGridLayout;
-    values->addWidget(new QLabel(QStringLiteral("Залізниця"), this), 0, 0);
+    values->addWidget(new QLabel(platform::ui("Залізниця"), this), 0, 0);
     values->addWidget(LblDor, 0, 1);
-    values->addWidget(new QLabel(QStringLiteral("Дистанція"), this), 1, 0);
+    values->addWidget(new QLabel(platform::ui("Дистанція"), this), 1, 0);
     values->addWidget(LblDist, 1, 1);
     values->setColumnStretch(1, 1);
     body->addLayout(values, 4, 0, 1, 3);
@@ -175,10 +177,10 @@ QWidget* TFrmAdapt::recordBar(TableGrid* grid, const std::function<void()>& inse
     box->setSpacing(2);
     auto* add = new QToolButton(bar);
     add->setText(QStringLiteral("+"));
-    add->setToolTip(QStringLiteral("Добавить"));
+    add->setToolTip(platform::ui("Добавить"));
     auto* remove = new QToolButton(bar);
     remove->setText(QStringLiteral("−"));
-    remove->setToolTip(QStringLiteral("Удалить"));
+    remove->setToolTip(platform::ui("Удалить"));
     for (QToolButton* b : {add, remove}) {
         b->setFixedSize(28, 24);
         b->setFocusPolicy(Qt::NoFocus);

@@ -20,6 +20,7 @@
 #include "app/tablegrid.h"
 #include "db/error.h"
 #include "platform/codec.h"
+#include "platform/texts.h"
 #include "scheme/drawcontext.h"
 #include "site/messages.h"
 #include "site/settings.h"
@@ -76,14 +77,14 @@ std::string first3(const std::string& code) { return code.substr(0, std::min<std
 }  // namespace
 
 TFrmMain::TFrmMain(Program& program) : m_program(program) {
-    setWindowTitle(utf8(site::messages::kMainCaptionPrefix + program.VersionText + ")"));
+    setWindowTitle(utf8(platform::tx(site::messages::kMainCaptionPrefix) + program.VersionText + ")"));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kWindowColor);
     setPalette(pal);
     resize(1280, 860);
 
-    TitleLabel = heading(QStringLiteral("Перегляд електричних схем "), this, 16, true);
+    TitleLabel = heading(platform::ui("Перегляд електричних схем "), this, 16, true);
     QPalette tp = TitleLabel->palette();
     tp.setColor(QPalette::WindowText, kMaroon);
     TitleLabel->setPalette(tp);
@@ -94,17 +95,17 @@ TFrmMain::TFrmMain(Program& program) : m_program(program) {
     for (QLabel* l : {TitleLabel, static_cast<QLabel*>(LblDist), static_cast<QLabel*>(LblVidSh)})
         l->setAlignment(Qt::AlignCenter);
 
-    SpeedButton1 = button(QStringLiteral("Вихід"), QStringLiteral("Выход"), this);
+    SpeedButton1 = button(platform::ui("Вихід"), platform::ui("Выход"), this);
     SpeedButton1->setMinimumSize(90, 40);
     connect(SpeedButton1, &QPushButton::clicked, this, &QWidget::close);
     AboutButton = button(QStringLiteral("Про програму"),
                          QStringLiteral("Версія, ліцензія, папка встановлення (F1)"), this);
     connect(AboutButton, &QPushButton::clicked, this, &TFrmMain::showAbout);
 
-    RB1 = new QRadioButton(QStringLiteral("Схема секціювання"), this);
-    RB2 = new QRadioButton(QStringLiteral("Схеми ЕЧЕ"), this);
-    RB3 = new QRadioButton(QStringLiteral("Схеми АБ, ПЕ (ДПР)"), this);
-    RB4 = new QRadioButton(QStringLiteral("Схеми зовнішнього електропостачання"), this);
+    RB1 = new QRadioButton(platform::ui("Схема секціювання"), this);
+    RB2 = new QRadioButton(platform::ui("Схеми ЕЧЕ"), this);
+    RB3 = new QRadioButton(platform::ui("Схеми АБ, ПЕ (ДПР)"), this);
+    RB4 = new QRadioButton(platform::ui("Схеми зовнішнього електропостачання"), this);
     RB = {nullptr, RB1, RB2, RB3, RB4};
     RB1->setChecked(true);
     for (int tag = 1; tag <= 4; ++tag) {
@@ -114,16 +115,16 @@ TFrmMain::TFrmMain(Program& program) : m_program(program) {
         connect(RB[tag], &QRadioButton::clicked, this, [this, tag] { radioClicked(tag); });
     }
 
-    Label3 = heading(QStringLiteral("Коло"), this, 11);
-    LblST = heading(QStringLiteral("Станції"), this, 11);
-    LblPods = heading(QStringLiteral("Підстанції"), this, 11);
-    LblRU = heading(QStringLiteral("РУ"), this, 11);
-    const QString rebuildHint = QStringLiteral("Використовувати тільки при зміні переліку станцій");
-    SBZjRab = button(QStringLiteral("Оновити станції"), rebuildHint, this);
-    SpeedButton2 = button(QStringLiteral("Оновити ЕЧЕ"), rebuildHint, this);
-    SpeedButton26 = button(QStringLiteral("Адаптація"),
-                           QStringLiteral("Використовувати при зміні переліку дистацій або енергодиспетчерських кіл"),
-                           this);
+    Label3 = heading(platform::ui("Коло"), this, 11);
+    LblST = heading(platform::ui("Станції"), this, 11);
+    LblPods = heading(platform::ui("Підстанції"), this, 11);
+    LblRU = heading(platform::ui("РУ"), this, 11);
+    const QString rebuildHint = platform::ui("Використовувати тільки при зміні переліку станцій");
+    SBZjRab = button(platform::ui("Оновити станції"), rebuildHint, this);
+    SpeedButton2 = button(platform::ui("Оновити ЕЧЕ"), rebuildHint, this);
+    SpeedButton26 = button(
+        platform::ui("Адаптація"),
+        platform::ui("Використовувати при зміні переліку дистацій або енергодиспетчерських кіл"), this);
     SpeedButton26->hide();
     for (QPushButton* b : {SBZjRab, SpeedButton2, SpeedButton26}) b->setMinimumSize(150, 34);
     connect(SBZjRab, &QPushButton::clicked, this, &TFrmMain::SBZjRabClick);

@@ -33,6 +33,7 @@
 #include "platform/codec.h"
 #include "platform/notice.h"
 #include "platform/paths.h"
+#include "platform/texts.h"
 #include "scheme/shemfile.h"
 #include "site/messages.h"
 #include "site/npostates.h"
@@ -108,29 +109,29 @@ TFrmShemaBase::TFrmShemaBase(Program* program) : m_program(program) {
     TopBar = new QWidget(this);
     TopBar->setFixedHeight(70);
     fill(TopBar, kBarColor);
-    ExitButton = toolButton(QStringLiteral("✕"), QStringLiteral("Выход"), TopBar);
+    ExitButton = toolButton(QStringLiteral("✕"), platform::ui("Выход"), TopBar);
     EscLabel = new QLabel(QStringLiteral("Esc"), TopBar);
     EscLabel->setAlignment(Qt::AlignCenter);
-    SBM1 = toolButton(QStringLiteral("+"), QStringLiteral("Увеличить масштаб"), TopBar);
+    SBM1 = toolButton(QStringLiteral("+"), platform::ui("Увеличить масштаб"), TopBar);
     LabelM = new ClickLabel(QStringLiteral("100"), TopBar);
-    LabelM->setToolTip(QStringLiteral("Текущий масштаб"));
+    LabelM->setToolTip(platform::ui("Текущий масштаб"));
     LabelM->setFrameShape(QFrame::Panel);
     LabelM->setFrameShadow(QFrame::Sunken);
     LabelM->setAlignment(Qt::AlignCenter);
     LabelM->setFixedSize(64, 30);
-    SBM2 = toolButton(QStringLiteral("−"), QStringLiteral("Уменьшить масштаб"), TopBar);
-    BtnFit = toolButton(QStringLiteral("⤢"), QStringLiteral("Вся схема у вікні (Ctrl+1)"), TopBar);
-    BtnPrint = new QPushButton(QStringLiteral("Друк"), TopBar);
+    SBM2 = toolButton(QStringLiteral("−"), platform::ui("Уменьшить масштаб"), TopBar);
+    BtnFit = toolButton(QStringLiteral("⤢"), platform::ui("Вся схема у вікні (Ctrl+1)"), TopBar);
+    BtnPrint = new QPushButton(platform::ui("Друк"), TopBar);
     BtnPrint->setFocusPolicy(Qt::NoFocus);
     BtnPrint->setFixedHeight(36);
-    BtnPrint->setToolTip(QStringLiteral("Друк (Ctrl+P)"));
-    BtnExport = new QPushButton(QStringLiteral("Зберегти як…"), TopBar);
+    BtnPrint->setToolTip(platform::ui("Друк (Ctrl+P)"));
+    BtnExport = new QPushButton(platform::ui("Зберегти як…"), TopBar);
     BtnExport->setFocusPolicy(Qt::NoFocus);
     BtnExport->setFixedHeight(36);
-    BtnExport->setToolTip(QStringLiteral("Зберегти зображення схеми: PNG, SVG або PDF"));
+    BtnExport->setToolTip(platform::ui("Зберегти зображення схеми: PNG, SVG або PDF"));
     auto* exportMenu = new QMenu(BtnExport);
-    exportMenu->addAction(QStringLiteral("Видиму частину…"), this, [this] { exportWithDialog(false); });
-    exportMenu->addAction(QStringLiteral("Всю схему…"), this, [this] { exportWithDialog(true); });
+    exportMenu->addAction(platform::ui("Видиму частину…"), this, [this] { exportWithDialog(false); });
+    exportMenu->addAction(platform::ui("Всю схему…"), this, [this] { exportWithDialog(true); });
     BtnExport->setMenu(exportMenu);
     LblPnl = new ElidedLabel(TopBar);
     QFont tf = LblPnl->font();
@@ -166,21 +167,21 @@ TFrmShemaBase::TFrmShemaBase(Program* program) : m_program(program) {
     FindBar = new QWidget(this);
     fill(FindBar, kBarColor);
     FindEdit = new QLineEdit(FindBar);
-    FindEdit->setPlaceholderText(QStringLiteral("Позначення, номер, код або текст"));
+    FindEdit->setPlaceholderText(platform::ui("Позначення, номер, код або текст"));
     FindCount = new QLabel(FindBar);
     FindCount->setMinimumWidth(90);
     auto* findPrev = new QPushButton(QStringLiteral("▲"), FindBar);
-    findPrev->setToolTip(QStringLiteral("Попередній (Shift+F3)"));
+    findPrev->setToolTip(platform::ui("Попередній (Shift+F3)"));
     findPrev->setFocusPolicy(Qt::NoFocus);
     auto* findNext = new QPushButton(QStringLiteral("▼"), FindBar);
-    findNext->setToolTip(QStringLiteral("Наступний (Enter, F3)"));
+    findNext->setToolTip(platform::ui("Наступний (Enter, F3)"));
     findNext->setFocusPolicy(Qt::NoFocus);
     auto* findClose = new QPushButton(QStringLiteral("✕"), FindBar);
-    findClose->setToolTip(QStringLiteral("Закрити (Esc)"));
+    findClose->setToolTip(platform::ui("Закрити (Esc)"));
     findClose->setFocusPolicy(Qt::NoFocus);
     auto* findBox = new QHBoxLayout(FindBar);
     findBox->setContentsMargins(8, 2, 8, 2);
-    findBox->addWidget(new QLabel(QStringLiteral("Пошук:"), FindBar));
+    findBox->addWidget(new QLabel(platform::ui("Пошук:"), FindBar));
     findBox->addWidget(FindEdit, 1);
     findBox->addWidget(findPrev);
     findBox->addWidget(findNext);
@@ -401,7 +402,7 @@ void TFrmShemaBase::traceAt(QPoint pos) {
     } catch (const std::exception&) {
         SP->Overlay.traced.clear();
     }
-    StatusLine->setText(QStringLiteral("Зв'язана мережа: %1 об'єкт(ів)").arg(SP->Overlay.traced.size()));
+    StatusLine->setText(platform::ui("Зв'язана мережа: %1 об'єкт(ів)").arg(SP->Overlay.traced.size()));
     SP->update();
 }
 
@@ -505,10 +506,9 @@ void TFrmShemaBase::exportWithDialog(bool whole) {
     const QString folder = settings.value(QStringLiteral("export/folder"), QDir::homePath()).toString();
     const QString base = QFileInfo(QString::fromStdString(SP->ShemFileName())).completeBaseName();
     QString filter;
-    QString path =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Зберегти зображення схеми"),
-                                     QDir(folder).filePath(base + QStringLiteral(".png")),
-                                     QStringLiteral("PNG (*.png);;SVG (*.svg);;PDF (*.pdf)"), &filter);
+    QString path = QFileDialog::getSaveFileName(
+        this, platform::ui("Зберегти зображення схеми"), QDir(folder).filePath(base + QStringLiteral(".png")),
+        QStringLiteral("PNG (*.png);;SVG (*.svg);;PDF (*.pdf)"), &filter);
     if (path.isEmpty()) return;
     if (!view::pictureFormatOf(path.toStdString()))
         path += filter.startsWith(QStringLiteral("SVG"))   ? QStringLiteral(".svg")
@@ -769,7 +769,7 @@ TFrmDopSh::TFrmDopSh(Program& program) : m_program(program) {
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint);
     fill(this, kDetailColor);
     ExitButton = new QPushButton(QStringLiteral("✕"), this);
-    ExitButton->setToolTip(QStringLiteral("Выход"));
+    ExitButton->setToolTip(platform::ui("Выход"));
     ExitButton->setGeometry(4, 4, 32, 26);
     ShemPanel1 = new view::TShemPanel(this);
     ShemPanel1->SetColor(kDetailColor);

@@ -1,4 +1,5 @@
 #include "app/rebuildprogress.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -12,8 +13,7 @@ std::function<void(int, int)> rebuildProgress(QWidget* parent) {
     auto box = std::make_shared<QPointer<QProgressDialog>>();
     return [parent, box](int done, int total) {
         if (!*box) {
-            auto* dialog =
-                new QProgressDialog(QString::fromUtf8("Оновлення переліків…"), QString(), 0, 1, parent);
+            auto* dialog = new QProgressDialog(platform::ui("Оновлення переліків…"), QString(), 0, 1, parent);
             dialog->setWindowModality(Qt::WindowModal);
             dialog->setMinimumDuration(300);
             dialog->setCancelButton(nullptr);

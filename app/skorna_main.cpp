@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QSettings>
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "app/viewerargs.h"
 #include "blocks/kinds.h"
 #include "db/session.h"
+#include "platform/texts.h"
 #include "site/messages.h"
 #include "site/settings.h"
 #include "site/singleinstance.h"
@@ -61,10 +63,11 @@ int main(int argc, char** argv) {
             if (app::sendRequest(channel, files)) return 0;
             QThread::msleep(150);
         }
-        std::fprintf(stderr, "skorna: %s\n", site::messages::kAlreadyRunning);
+        platform::useTexts(platform::localeTextMode());
+        std::fprintf(stderr, "skorna: %s\n", platform::tx(site::messages::kAlreadyRunning).c_str());
         return 1;
     }
-    if (!lock.why().empty()) std::fprintf(stderr, "skorna: %s\n", lock.why().c_str());
+    if (!lock.why().empty()) std::fprintf(stderr, "skorna: %s\n", platform::tx(lock.why()).c_str());
 
     // QApplication aborts without a display; say so in one sentence instead.
     if (const std::string problem =
@@ -77,14 +80,18 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("RESOURCE_NAME")) qputenv("RESOURCE_NAME", "org.skorna.Skorna");
     QApplication application(argc, argv);
     app::setUpApplication(versionText);
-    app::installQtTranslations();
-    view::GuiNoticeSink notices;
-    platform::setNoticeSink(&notices);
     // The user's own settings (the installation last used) go under ~/.config/Skorna/.
     QApplication::setOrganizationName(QStringLiteral("Skorna"));
+    // The windows speak Ukrainian whatever the system's locale, Qt's own dialogs included;
+    // SKORNA_TEXTS=original or texts=original in the user's settings keeps the texts as written.
+    const platform::TextMode texts = platform::viewerTextMode(
+        QSettings().value(QStringLiteral("texts")).toString() == QStringLiteral("original"));
+    app::useTexts(texts);
+    view::GuiNoticeSink notices;
+    platform::setNoticeSink(&notices);
     // A failure that stops the start is said on standard error and in a box alike.
     const auto stop = [](const std::string& text, int code) {
-        std::fprintf(stderr, "skorna: %s\n", text.c_str());
+        std::fprintf(stderr, "skorna: %s\n", platform::tx(text).c_str());
         platform::ShowError(text);
         platform::setNoticeSink(nullptr);
         return code;
@@ -128,11 +135,11 @@ int main(int argc, char** argv) {
         candidates.remembered = std::move(last);
     candidates.programDir = site::ProgramDir();
     site::InstallationChoice choice = site::findInstallation(candidates);
-    for (const auto& note : choice.notes) std::fprintf(stderr, "skorna: %s\n", note.c_str());
+    for (const auto& note : choice.notes) std::fprintf(stderr, "skorna: %s\n", platform::tx(note).c_str());
     if (!choice.error.empty()) return stop(choice.error, 2);
     while (choice.dir.empty()) {
-        const QString picked =
-            QFileDialog::getExistingDirectory(nullptr, QString::fromStdString(site::chooserCaption()));
+        const QString picked = QFileDialog::getExistingDirectory(
+            nullptr, QString::fromStdString(platform::tx(site::chooserCaption())));
         if (picked.isEmpty())
             return stop(
                 "Папку встановлення не обрано. Запустіть skorna --dir ПАПКА (з option.ini і session.ini).",
@@ -158,7 +165,7 @@ int main(int argc, char** argv) {
                 return stop(problem, 1);
             const std::string outside = site::aliasesOutsideText(probe, site::ProgramDir());
             if (!outside.empty()) {
-                std::fprintf(stderr, "skorna: %s\n", outside.c_str());
+                std::fprintf(stderr, "skorna: %s\n", platform::tx(outside).c_str());
                 platform::ShowNotice(outside);
             }
         }

@@ -10,6 +10,7 @@
 #include "db/session.h"
 #include "platform/notice.h"
 #include "platform/paths.h"
+#include "platform/texts.h"
 #include "site/mainlogic.h"
 #include "site/settings.h"
 #include "site/tdm.h"
@@ -24,7 +25,7 @@ public:
     explicit StderrSink(bool terminal) : m_terminal(terminal) {}
     void show(platform::NoticeKind, const std::string& text) override {
         clearProgress();
-        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fprintf(stderr, "%s\n", platform::tx(text).c_str());
         ++count;
     }
     bool confirm(const std::string& text) override {
@@ -38,7 +39,9 @@ public:
     }
     void progress(int done, int total) {
         if (!m_terminal) return;
-        std::fprintf(stderr, "\rcircuits %d of %d", done, total);
+        std::fprintf(
+            stderr, "\r%s",
+            platform::tx("circuits " + std::to_string(done) + " of " + std::to_string(total)).c_str());
         std::fflush(stderr);
         m_progressShown = true;
     }

@@ -6,6 +6,7 @@
 #include <QPdfWriter>
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,7 @@
 #include "platform/notice.h"
 #include "platform/painterdc.h"
 #include "platform/paths.h"
+#include "platform/texts.h"
 #include "site/npostates.h"
 #include "site/startup.h"
 #include "view/export.h"
@@ -299,9 +301,9 @@ void cmdDemo(const Options& o, std::string&) {
 void cmdCheck(const Options& o, std::string& out) {
     std::string summary;
     const auto problems = cli::checkInstallation(o.positional[0], summary);
-    for (const auto& p : problems) out += "problem: " + p + "\n";
+    for (const auto& p : problems) out += platform::tx("problem: " + p) + "\n";
     if (!problems.empty()) throw Failure(std::to_string(problems.size()) + " problem(s) found; " + summary);
-    out += "ok: " + summary;
+    out += platform::tx("ok: " + summary);
 }
 
 void cmdTable(const Options& o, std::string& out) {
@@ -506,8 +508,9 @@ void quietQt(QtMsgType type, const QMessageLogContext&, const QString& text) {
     if (type == QtFatalMsg) std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 
+// Messages follow the locale (platform::localeTextMode); the JSON a command prints stays as it is.
 void error(const std::string& text) {
-    std::fprintf(stderr, "skorna-cli: %s\n", text.c_str());
+    std::fprintf(stderr, "skorna-cli: %s\n", platform::tx(text).c_str());
 }
 
 // What went to standard output must have got there: a full disk or a closed pipe is a failure.
@@ -578,6 +581,10 @@ int main(int argc, char** argv) {
     // Qt's own options (-platform, -reverse, ...) are not the tool's: Qt sees none of the arguments.
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
+    const platform::TextMode texts = platform::localeTextMode();
+    platform::useTexts(texts);
+    // The C library's messages (strerror) stay in the C locale for the catalogue to translate.
+    if (texts != platform::TextMode::Original) std::setlocale(LC_MESSAGES, "C");
     blocks::registerAllClasses();
     return finish(run(std::vector<std::string>(argv + 1, argv + argc)));
 }

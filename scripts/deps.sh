@@ -4,7 +4,7 @@
 # Does nothing when they are all present; needs root (or sudo) otherwise.
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev libqt6svg6-dev pxlib-dev
-      fonts-dejavu-core fonts-liberation2 qt6-translations-l10n)
+      fonts-dejavu-core fonts-liberation2 qt6-translations-l10n qt6-tools-dev qt6-l10n-tools)
 if [ "${1:-}" = --test ]; then
   pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev poppler-utils xvfb locales
          clang libclang-rt-dev clang-format clang-tidy

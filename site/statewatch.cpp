@@ -8,6 +8,7 @@
 
 #include "blocks/equipmentstate.h"
 #include "db/table.h"
+#include "platform/texts.h"
 #include "site/npostates.h"
 
 namespace site {
@@ -100,7 +101,8 @@ void StateWatch::check(bool force) {
     } catch (const std::exception& e) {
         // Reported once per version: the same text again changes nothing on screen.
         m_seen = now;
-        setProblem(QString::fromUtf8(e.what()) + QStringLiteral(" На схеме состояния на %1.").arg(m_goodAt));
+        setProblem(platform::tx(QString::fromUtf8(e.what()) +
+                                QStringLiteral(" На схеме состояния на %1.").arg(m_goodAt)));
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "db/paths.h"
 #include "platform/codec.h"
+#include "platform/texts.h"
 #include "site/messages.h"
 #include "site/settings.h"
 
@@ -73,7 +74,7 @@ void TDM::circuitScrolled() {
         const QLocale locale = QLocale::system();
         const QString text = locale.toString(when.date(), QLocale::ShortFormat) + " " +
                              locale.toString(when.time(), QLocale::LongFormat);
-        caption += messages::kLastEditPrefix + text.toStdString() + ")";
+        caption += platform::tx(messages::kLastEditPrefix) + text.toStdString() + ")";
     }
     if (m_observer) {
         m_observer->circuitCaptionChanged(caption);

@@ -4,6 +4,7 @@
 
 #include "blocks/kinds.h"
 #include "platform/codec.h"
+#include "platform/texts.h"
 #include "scheme/shapes.h"
 #include "scheme/shemfile.h"
 
@@ -113,7 +114,7 @@ const FindMatch* FindCursor::current() const {
 }
 
 QString FindCursor::countText() const {
-    return QStringLiteral("%1 з %2").arg(m_current + 1).arg(count());
+    return platform::ui("%1 з %2").arg(m_current + 1).arg(count());
 }
 
 }  // namespace view

@@ -18,6 +18,7 @@
 
 #include "platform/notice.h"
 #include "platform/painterdc.h"
+#include "platform/texts.h"
 #include "scheme/drawcontext.h"
 #include "view/messages.h"
 #include "view/paintpanel.h"
@@ -27,7 +28,9 @@ namespace view {
 
 namespace {
 
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+QString text(const char* utf8) {
+    return platform::ui(utf8);
+}
 
 // "Short|Long": the short part is the tooltip, the long one the status-bar text.
 void setHint(QWidget* w, const char* hint) {

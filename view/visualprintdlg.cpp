@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "platform/notice.h"
+#include "platform/texts.h"
 #include "view/messages.h"
 
 namespace view {
@@ -21,15 +22,15 @@ TVisualPrintDlg::TVisualPrintDlg(QWidget* parent)
     Frame = new QFrame(this);
     Frame->setFrameShape(QFrame::Box);
     Frame->setGeometry(8, 8, 315, 165);
-    Label1 = new QLabel(QString::fromUtf8(msg::kPrinting), Frame);
+    Label1 = new QLabel(platform::ui(msg::kPrinting), Frame);
     Label1->setAlignment(Qt::AlignCenter);
-    auto* pageLabel = new QLabel(QString::fromUtf8(msg::kPage), Frame);
+    auto* pageLabel = new QLabel(platform::ui(msg::kPage), Frame);
     Label2 = new QLabel("0", Frame);
     Label2->setObjectName("Label2");
-    auto* ofLabel = new QLabel(QString::fromUtf8(msg::kOf), Frame);
+    auto* ofLabel = new QLabel(platform::ui(msg::kOf), Frame);
     Label3 = new QLabel("0", Frame);
     Label3->setObjectName("Label3");
-    CancelBtn = new QPushButton(QString::fromUtf8(msg::kAbortPrint), Frame);
+    CancelBtn = new QPushButton(platform::ui(msg::kAbortPrint), Frame);
     CancelBtn->setObjectName("CancelBtn");
 
     auto* line = new QHBoxLayout;

@@ -44,6 +44,7 @@
 #include "db/table.h"
 #include "platform/codec.h"
 #include "platform/painterdc.h"
+#include "platform/texts.h"
 #include "scheme/shapes.h"
 #include "site/messages.h"
 #include "site/schemefiles.h"
@@ -52,6 +53,7 @@
 #include "site/tdm.h"
 #include "support/fixtures.h"
 #include "view/export.h"
+#include "view/guinotice.h"
 #include "view/printshemdlg.h"
 
 namespace fs = std::filesystem;
@@ -1146,6 +1148,35 @@ TEST(QtTranslations, QtsOwnButtonsSpeakTheSystemsLanguage) {
         if (translator) QCoreApplication::removeTranslator(translator);
         delete translator;
     }
+}
+
+// The windows speak Ukrainian whatever the system's locale: the message box of a Russian message
+// with an English cause, and Qt's own buttons and "Show Details...", under LANG=C.
+TEST(QtTranslations, MessageBoxesAreUkrainianUnderTheCLocale) {
+    const QLocale systemLocale = QLocale();
+    QLocale::setDefault(QLocale::c());
+    QTranslator* translator = app::useTexts(platform::viewerTextMode());
+    ASSERT_NE(translator, nullptr) << "Qt's translations are needed (package qt6-translations-l10n)";
+    view::GuiNoticeSink sink;
+    QString text, details;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            text = box->text();
+            for (QAbstractButton* b : box->buttons())
+                if (box->buttonRole(b) == QMessageBox::ActionRole) details = b->text();
+            box->done(QMessageBox::Ok);
+        }
+    });
+    sink.showDetailed(platform::NoticeKind::Notice, site::messages::kSchemeOpenError,
+                      "/d/ss101.shm\nInvalid acStream Format (string of 300 bytes)");
+    EXPECT_EQ(text, QString::fromUtf8("Помилка під час відкриття схеми секціювання"));
+    EXPECT_EQ(details, QString::fromUtf8("Показати деталі..."));
+    QMessageBox question(QMessageBox::Question, {}, {}, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(question.button(QMessageBox::Yes)->text(), QString::fromUtf8("Т&ак"));
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+    platform::useTexts(platform::TextMode::Original);
+    QLocale::setDefault(systemLocale);
 }
 
 TEST(SingleInstance, ASecondHolderIsRefusedUntilTheFirstEnds) {

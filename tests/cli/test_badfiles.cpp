@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -69,6 +70,10 @@ TEST(BadFiles, EachGivesItsMessage) {
         if (table) std::filesystem::copy_file(kDir / e.file, dir / e.file, std::filesystem::copy_options::overwrite_existing);
         QStringList args{QString::fromStdString(e.command), QString::fromStdString((dir / e.file).string())};
         if (e.command == "dump") args << "--dir" << QString::fromStdString(programDir.path().string());
+        // The messages as written (the catalogue of bad files keeps them so).
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("SKORNA_TEXTS"), QStringLiteral("original"));
+        p.setProcessEnvironment(env);
         p.start(QStringLiteral(SKORNA_CLI_PATH), args);
         ASSERT_TRUE(p.waitForFinished(60000));
         ASSERT_EQ(p.exitStatus(), QProcess::NormalExit);  // no crash, whatever the file holds

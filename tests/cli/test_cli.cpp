@@ -32,7 +32,11 @@ struct CliRun {
 CliRun runCli(const QStringList& args, const QString& workDir = {}, const QProcessEnvironment& env = {}) {
     QProcess p;
     if (!workDir.isEmpty()) p.setWorkingDirectory(workDir);
-    if (!env.isEmpty()) p.setProcessEnvironment(env);
+    // The tool's texts as written, whatever the locale, unless a test asks for a language.
+    QProcessEnvironment e = env.isEmpty() ? QProcessEnvironment::systemEnvironment() : env;
+    if (!e.contains(QStringLiteral("SKORNA_TEXTS")))
+        e.insert(QStringLiteral("SKORNA_TEXTS"), QStringLiteral("original"));
+    p.setProcessEnvironment(e);
     p.start(QStringLiteral(SKORNA_CLI_PATH), args);
     p.waitForFinished(60000);
     return {p.exitCode(), p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError()).trimmed()};
@@ -619,6 +623,75 @@ TEST_F(Cli, JsonIsTheSameInEveryLocale) {
     EXPECT_DOUBLE_EQ(t["rows"][0]["Angle"].toDouble(), 1.5707963267948966);
     EXPECT_DOUBLE_EQ(t["rows"][0]["Price"].toDouble(), 12.25);
     EXPECT_EQ(t["rows"][0]["When"].toString(), "63745056000000.5");
+}
+
+// Messages follow the locale, each in one language; SKORNA_TEXTS=original keeps the texts as written;
+// the JSON (and the messages in it) is the same in every mode.
+TEST_F(Cli, MessagesSpeakTheLocalesLanguageAndJsonStaysAsItIs) {
+    const QString missing = QString::fromStdString(dir.file("missing.shm"));
+    const QString table = QString::fromStdString(dir.file("none.DB"));
+    const QString scheme = QString::fromStdString(writeScheme());
+    struct Case {
+        QStringList args;
+        const char *original, *english, *ukrainian;  // standard error; {file} is the file named
+    };
+    const Case cases[] = {
+        {{"dump", missing},
+         "Файл схемы не найден: {file}",
+         "Scheme file not found: {file}",
+         "Файл схеми не знайдено: {file}"},
+        {{"table", table},
+         "Table {file}: the table file does not exist ({file})",
+         "Table {file}: the table file does not exist ({file})",
+         "Таблиця {file}: файлу таблиці немає ({file})"},
+        {{"render", missing, "-o", "x.png", "--zoom", "0"},
+         "render: --zoom must be from 1 to 10000 (see skorna-cli render --help)",
+         "render: --zoom must be from 1 to 10000 (see skorna-cli render --help)",
+         "render: --zoom має бути від 1 до 10000 (див. skorna-cli render --help)"},
+        {{"dump", scheme, "--fragments", "nowhere.frg"},
+         "Файл фрагментов не найден nowhere.frg",
+         "Fragment file not found nowhere.frg",
+         "Файл фрагментів не знайдено nowhere.frg"},
+    };
+    struct Mode {
+        const char *texts, *lang;
+        const char* Case::*message;
+    };
+    const Mode modes[] = {{"original", "uk_UA.UTF-8", &Case::original},
+                          {nullptr, "C.UTF-8", &Case::english},
+                          {nullptr, "uk_UA.UTF-8", &Case::ukrainian}};
+    const auto environment = [](const Mode& m) {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.remove("LC_ALL");
+        env.remove("LC_MESSAGES");
+        env.insert("LANG", m.lang);
+        env.insert("SKORNA_TEXTS", m.texts ? m.texts : "");
+        return env;
+    };
+    for (const auto& m : modes) {
+        SCOPED_TRACE(std::string(m.texts ? m.texts : "") + " " + m.lang);
+        for (const auto& c : cases) {
+            const QString file = c.args[1];
+            const CliRun r = runCli(c.args, {}, environment(m));
+            EXPECT_NE(r.status, 0);
+            // A library that cannot be had is followed by a line that says what to do.
+            EXPECT_EQ(
+                r.err.section('\n', 0, 0).toStdString(),
+                ("skorna-cli: " + QString::fromUtf8(c.*m.message).replace("{file}", file)).toStdString());
+            EXPECT_EQ(r.err.count('\n'), c.args.contains("--fragments") ? 1 : 0) << r.err.toStdString();
+        }
+    }
+    // A fragment the library lacks: its message goes into the JSON as written, in every mode.
+    QByteArray first;
+    for (const auto& m : modes) {
+        const CliRun r = runCli({"dump", scheme, "--dir", QString::fromStdString(dir.path().string())}, {},
+                                environment(m));
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains("ВНИМАНИЕ! В библиотеке фрагментов нет фрагмента №99"))
+            << r.out.toStdString();
+        if (first.isEmpty()) first = r.out;
+        EXPECT_EQ(r.out, first);
+    }
 }
 
 // The man page and the bash completion are written by hand: every command and option the tool's

@@ -1,0 +1,1307 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_GB">
+<context>
+    <name>skorna</name>
+    <message>
+        <source>Не могу обновить данные! Перезагрузите программу.</source>
+        <translation>Cannot update the data! Restart the program.</translation>
+    </message>
+    <message>
+        <source>Не могу открыть перечень станций (PST) круга </source>
+        <translation>Cannot open the station list (PST) of circuit </translation>
+    </message>
+    <message>
+        <source>Не могу открыть перечень КП (OBOZN) круга </source>
+        <translation>Cannot open the list of control points (OBOZN) of circuit </translation>
+    </message>
+    <message>
+        <source>Не могу открыть перечень распред.устройств (RU) круга </source>
+        <translation>Cannot open the switchgear list (RU) of circuit </translation>
+    </message>
+    <message>
+        <source>Не могу открыть перечень КП(Obozn) круга </source>
+        <translation>Cannot open the list of control points (Obozn) of circuit </translation>
+    </message>
+    <message>
+        <source> (остання дата корегування </source>
+        <translation> (last corrected </translation>
+    </message>
+    <message>
+        <source>Ошибка при открытии схемы секционирования</source>
+        <translation>Error opening the sectioning scheme</translation>
+    </message>
+    <message>
+        <source>Не вдалося зберегти зображення схеми</source>
+        <translation>Could not save the picture of the scheme</translation>
+    </message>
+    <message>
+        <source>Ця функція використовується при появі нового кола або при зміні переліку станцій на існуючому колі. Виконати оновлення?</source>
+        <translation>Use this function when a new circuit appears or the station list of an existing circuit changes. Update now?</translation>
+    </message>
+    <message>
+        <source>Ця функція використовується при появі нового кола або при зміні переліку підстацій на існуючому колі. Виконати оновлення?</source>
+        <translation>Use this function when a new circuit appears or the substation list of an existing circuit changes. Update now?</translation>
+    </message>
+    <message>
+        <source>Просмотр схем дистанции (версия: </source>
+        <translation>District scheme viewer (version: </translation>
+    </message>
+    <message>
+        <source>Удалить запись?</source>
+        <translation>Delete the record?</translation>
+    </message>
+    <message>
+        <source>Папка програми доступна лише для читання: зміни не збережено, нічого не змінено.</source>
+        <translation>The program folder is read-only: the changes were not saved, nothing was changed.</translation>
+    </message>
+    <message>
+        <source>Просмотрщик схем к/сети уже запущен!</source>
+        <translation>The catenary scheme viewer is already running!</translation>
+    </message>
+    <message>
+        <source>Файл неизвестного формата</source>
+        <translation>File of an unknown format</translation>
+    </message>
+    <message>
+        <source>Схема не может быть загружена</source>
+        <translation>The scheme cannot be loaded</translation>
+    </message>
+    <message>
+        <source>Список секций не может быть загружен</source>
+        <translation>The list of sections cannot be loaded</translation>
+    </message>
+    <message>
+        <source>Список быстрых ссылок не может быть загружен</source>
+        <translation>The list of quick links cannot be loaded</translation>
+    </message>
+    <message>
+        <source>Невозможно менять имя файла схемы при открытой схеме</source>
+        <translation>The scheme file name cannot change while the scheme is open</translation>
+    </message>
+    <message>
+        <source>Печать схемы</source>
+        <translation>Print the scheme</translation>
+    </message>
+    <message>
+        <source>Что печатать ?</source>
+        <translation>What to print?</translation>
+    </message>
+    <message>
+        <source>Всю схему</source>
+        <translation>The whole scheme</translation>
+    </message>
+    <message>
+        <source>Выделенные объекты</source>
+        <translation>Selected objects</translation>
+    </message>
+    <message>
+        <source>Страницы</source>
+        <translation>Pages</translation>
+    </message>
+    <message>
+        <source>Текущая</source>
+        <translation>Current</translation>
+    </message>
+    <message>
+        <source>Всего к печати</source>
+        <translation>To print</translation>
+    </message>
+    <message>
+        <source>Масштаб %</source>
+        <translation>Zoom %</translation>
+    </message>
+    <message>
+        <source>Масштаб|Изменение масштаба печати фрагмента</source>
+        <translation>Zoom|Changes the print zoom</translation>
+    </message>
+    <message>
+        <source>Автозапрещение|Автоматическое запрещение пустых страниц</source>
+        <translation>Auto exclusion|Leaves out the empty pages</translation>
+    </message>
+    <message>
+        <source>Цветная печать</source>
+        <translation>Colour print</translation>
+    </message>
+    <message>
+        <source>Увеличить толщину линий </source>
+        <translation>Thicken the lines </translation>
+    </message>
+    <message>
+        <source>фрагментов</source>
+        <translation>fragments</translation>
+    </message>
+    <message>
+        <source>Печать схемы       </source>
+        <translation>Print the scheme       </translation>
+    </message>
+    <message>
+        <source>Печатать все|Печать всех разрешенных страниц</source>
+        <translation>Print all|Prints every page that is not left out</translation>
+    </message>
+    <message>
+        <source>Печать страницы</source>
+        <translation>Print the page</translation>
+    </message>
+    <message>
+        <source>Печать текущей|Печать текущей страницы</source>
+        <translation>Print current|Prints the current page</translation>
+    </message>
+    <message>
+        <source>Отказ от печати</source>
+        <translation>Cancel printing</translation>
+    </message>
+    <message>
+        <source>Отказ|Отмена печати</source>
+        <translation>Cancel|Cancels printing</translation>
+    </message>
+    <message>
+        <source>Печать...</source>
+        <translation>Printing...</translation>
+    </message>
+    <message>
+        <source>Страница</source>
+        <translation>Page</translation>
+    </message>
+    <message>
+        <source>из</source>
+        <translation>of</translation>
+    </message>
+    <message>
+        <source>Прервать печать</source>
+        <translation>Stop printing</translation>
+    </message>
+    <message>
+        <source>Прервать печать ?</source>
+        <translation>Stop printing?</translation>
+    </message>
+    <message>
+        <source>Масштаб печати </source>
+        <translation>Print zoom </translation>
+    </message>
+    <message>
+        <source>% не допускается: схема не помещается на 500 x 50 страниц. Уменьшите масштаб</source>
+        <translation>% is not allowed: the scheme does not fit on 500 x 50 pages. Reduce the zoom</translation>
+    </message>
+    <message>
+        <source>% слишком мал для этого принтера. Увеличьте масштаб</source>
+        <translation>% is too small for this printer. Increase the zoom</translation>
+    </message>
+    <message>
+        <source>&apos; не является целым числом</source>
+        <translation>&apos; is not a whole number</translation>
+    </message>
+    <message>
+        <source>Размер страницы или разрешение принтера изменились. Проверьте разбивку схемы на страницы и повторите печать</source>
+        <translation>The page size or the printer resolution has changed. Check how the scheme is split into pages and print again</translation>
+    </message>
+    <message>
+        <source>Невозможно начать печать на выбранном принтере</source>
+        <translation>Cannot start printing on the chosen printer</translation>
+    </message>
+    <message>
+        <source>ВНИМАНИЕ! В библиотеке фрагментов нет фрагмента №</source>
+        <translation>WARNING! The fragment library has no fragment No. </translation>
+    </message>
+    <message>
+        <source>Файл фрагментов не найден </source>
+        <translation>Fragment file not found </translation>
+    </message>
+    <message>
+        <source>Введите новое имя файла фрагментов</source>
+        <translation>Enter a new name for the fragment file</translation>
+    </message>
+    <message>
+        <source>Не могу загрузить файл фрагментов </source>
+        <translation>Cannot load the fragment file </translation>
+    </message>
+    <message>
+        <source>Operation is invalid for current stream mode.</source>
+        <translation>Operation is invalid for current stream mode.</translation>
+    </message>
+    <message>
+        <source>Invalid acStream Format</source>
+        <translation>Invalid acStream Format</translation>
+    </message>
+    <message>
+        <source>Stream read error</source>
+        <translation>Stream read error</translation>
+    </message>
+    <message>
+        <source>Stream write error</source>
+        <translation>Stream write error</translation>
+    </message>
+    <message>
+        <source>Read beyond end of file</source>
+        <translation>Read beyond end of file</translation>
+    </message>
+    <message>
+        <source>Cannot open file</source>
+        <translation>Cannot open file</translation>
+    </message>
+    <message>
+        <source>Cannot read file</source>
+        <translation>Cannot read file</translation>
+    </message>
+    <message>
+        <source>Cannot create file</source>
+        <translation>Cannot create file</translation>
+    </message>
+    <message>
+        <source>No data to read</source>
+        <translation>No data to read</translation>
+    </message>
+    <message>
+        <source>Class </source>
+        <translation>Class </translation>
+    </message>
+    <message>
+        <source> not found</source>
+        <translation> not found</translation>
+    </message>
+    <message>
+        <source>fragment number </source>
+        <translation>fragment number </translation>
+    </message>
+    <message>
+        <source>list of </source>
+        <translation>list of </translation>
+    </message>
+    <message>
+        <source> items</source>
+        <translation> items</translation>
+    </message>
+    <message>
+        <source>string of </source>
+        <translation>string of </translation>
+    </message>
+    <message>
+        <source> bytes</source>
+        <translation> bytes</translation>
+    </message>
+    <message>
+        <source>class table of </source>
+        <translation>class table of </translation>
+    </message>
+    <message>
+        <source> entries</source>
+        <translation> entries</translation>
+    </message>
+    <message>
+        <source> outside the class table</source>
+        <translation> outside the class table</translation>
+    </message>
+    <message>
+        <source> has index </source>
+        <translation> has index </translation>
+    </message>
+    <message>
+        <source> where </source>
+        <translation> where </translation>
+    </message>
+    <message>
+        <source> was expected</source>
+        <translation> was expected</translation>
+    </message>
+    <message>
+        <source>font size out of range</source>
+        <translation>font size out of range</translation>
+    </message>
+    <message>
+        <source>Файл налаштувань </source>
+        <translation>The settings file </translation>
+    </message>
+    <message>
+        <source> не є звичайним файлом. Замініть його файлом option.ini.</source>
+        <translation> is not a regular file. Replace it with an option.ini file.</translation>
+    </message>
+    <message>
+        <source> завеликий (понад 1 МіБ). Перевірте його або відновіть з копії.</source>
+        <translation> is too large (over 1 MiB). Check it or restore it from a copy.</translation>
+    </message>
+    <message>
+        <source>Не можу прочитати файл налаштувань </source>
+        <translation>Cannot read the settings file </translation>
+    </message>
+    <message>
+        <source>. Дозвольте його читання цьому користувачу.</source>
+        <translation>. Allow this user to read it.</translation>
+    </message>
+    <message>
+        <source>. Перевірте диск і файл.</source>
+        <translation>. Check the disk and the file.</translation>
+    </message>
+    <message>
+        <source>остання папка </source>
+        <translation>last folder </translation>
+    </message>
+    <message>
+        <source>: немає option.ini, пропущено</source>
+        <translation>: no option.ini, skipped</translation>
+    </message>
+    <message>
+        <source>Оберіть папку встановлення Skorna (у ній лежать option.ini і session.ini)</source>
+        <translation>Choose the Skorna installation folder (it holds option.ini and session.ini)</translation>
+    </message>
+    <message>
+        <source>Папки </source>
+        <translation>The folder </translation>
+    </message>
+    <message>
+        <source> немає. Вкажіть папку встановлення (з option.ini і session.ini) у --dir або SKORNA_DIR.</source>
+        <translation> does not exist. Give the installation folder (with option.ini and session.ini) in --dir or SKORNA_DIR.</translation>
+    </message>
+    <message>
+        <source>У папці </source>
+        <translation>The folder </translation>
+    </message>
+    <message>
+        <source> немає файлу налаштувань option.ini. Вкажіть папку встановлення (з option.ini і session.ini) у --dir або SKORNA_DIR.</source>
+        <translation> has no settings file option.ini. Give the installation folder (with option.ini and session.ini) in --dir or SKORNA_DIR.</translation>
+    </message>
+    <message>
+        <source>Не можу прочитати конфігурацію псевдонімів: </source>
+        <translation>Cannot read the alias configuration: </translation>
+    </message>
+    <message>
+        <source>. Виправте файл session.ini або дозвольте його читання цьому користувачу.</source>
+        <translation>. Correct session.ini or allow this user to read it.</translation>
+    </message>
+    <message>
+        <source>Не можу відкрити таблиці довідників: </source>
+        <translation>Cannot open the directory tables: </translation>
+    </message>
+    <message>
+        <source>. Перевірте, що у session.ini псевдонім [skorna] має Path= до папки таблиць, а файли таблиць є й доступні для читання цьому користувачу.</source>
+        <translation>. Check that the alias [skorna] in session.ini has Path= to the tables folder and that the table files are there and readable by this user.</translation>
+    </message>
+    <message>
+        <source>Не можу відкрити таблиці: </source>
+        <translation>Cannot open the tables: </translation>
+    </message>
+    <message>
+        <source>. Перевірте, що файли таблиць є й доступні для читання цьому користувачу.</source>
+        <translation>. Check that the table files are there and readable by this user.</translation>
+    </message>
+    <message>
+        <source>Програма не може запуститися: </source>
+        <translation>The program cannot start: </translation>
+    </message>
+    <message>
+        <source>У </source>
+        <translation>In </translation>
+    </message>
+    <message>
+        <source> немає псевдоніма [skorna]. Додайте розділ [skorna] з рядком Path= (папка таблиць, можна відносно цього файлу).</source>
+        <translation> there is no alias [skorna]. Add a section [skorna] with a line Path= (the tables folder, may be relative to this file).</translation>
+    </message>
+    <message>
+        <source>Папки таблиць </source>
+        <translation>The tables folder </translation>
+    </message>
+    <message>
+        <source> (псевдонім skorna у </source>
+        <translation> (alias skorna in </translation>
+    </message>
+    <message>
+        <source>) немає. Виправте Path=.</source>
+        <translation>) does not exist. Correct Path=.</translation>
+    </message>
+    <message>
+        <source>Немає таблиці </source>
+        <translation>There is no table </translation>
+    </message>
+    <message>
+        <source>. Скопіюйте її в папку таблиць або виправте Path= у </source>
+        <translation>. Copy it into the tables folder or correct Path= in </translation>
+    </message>
+    <message>
+        <source>Таблиця </source>
+        <translation>The table </translation>
+    </message>
+    <message>
+        <source> недоступна для читання цьому користувачу. Дозвольте її читання (chmod a+r).</source>
+        <translation> cannot be read by this user. Allow reading it (chmod a+r).</translation>
+    </message>
+    <message>
+        <source>Псевдонім у </source>
+        <translation>The alias in </translation>
+    </message>
+    <message>
+        <source> вказує за межі папки встановлення </source>
+        <translation> points outside the installation folder </translation>
+    </message>
+    <message>
+        <source>Якщо це копія встановлення, її таблиці та зміни списків будуть у тій папці. Виправте Path= у session.ini (можна відносним шляхом, наприклад Path=data).</source>
+        <translation>If this is a copy of the installation, its tables and list changes will be in that folder. Correct Path= in session.ini (a relative path will do, e.g. Path=data).</translation>
+    </message>
+    <message>
+        <source>Папку встановлення не обрано. Запустіть skorna --dir ПАПКА (з option.ini і session.ini).</source>
+        <translation>No installation folder was chosen. Start skorna --dir FOLDER (with option.ini and session.ini).</translation>
+    </message>
+    <message>
+        <source>Не могу прочитать состояния оборудования </source>
+        <translation>Cannot read the equipment states </translation>
+    </message>
+    <message>
+        <source>NPO.DB круга </source>
+        <translation>NPO.DB of circuit </translation>
+    </message>
+    <message>
+        <source>На схеме состояния на </source>
+        <translation>The scheme shows the states as of </translation>
+    </message>
+    <message>
+        <source>the file does not exist</source>
+        <translation>the file does not exist</translation>
+    </message>
+    <message>
+        <source>the file kept changing while it was read</source>
+        <translation>the file kept changing while it was read</translation>
+    </message>
+    <message>
+        <source>: not an equipment-state table (it has no field </source>
+        <translation>: not an equipment-state table (it has no field </translation>
+    </message>
+    <message>
+        <source>; the fields are Kod, Num and Sost)</source>
+        <translation>; the fields are Kod, Num and Sost)</translation>
+    </message>
+    <message>
+        <source>the single-instance lock </source>
+        <translation>the single-instance lock </translation>
+    </message>
+    <message>
+        <source> cannot be opened (</source>
+        <translation> cannot be opened (</translation>
+    </message>
+    <message>
+        <source> cannot be taken (</source>
+        <translation> cannot be taken (</translation>
+    </message>
+    <message>
+        <source>it is not writable</source>
+        <translation>it is not writable</translation>
+    </message>
+    <message>
+        <source>Table </source>
+        <translation>Table </translation>
+    </message>
+    <message>
+        <source>cannot open the file</source>
+        <translation>cannot open the file</translation>
+    </message>
+    <message>
+        <source>cannot read the file size</source>
+        <translation>cannot read the file size</translation>
+    </message>
+    <message>
+        <source>the file is truncated or is not a Paradox table</source>
+        <translation>the file is truncated or is not a Paradox table</translation>
+    </message>
+    <message>
+        <source>cannot read the file header</source>
+        <translation>cannot read the file header</translation>
+    </message>
+    <message>
+        <source>cannot read the file</source>
+        <translation>cannot read the file</translation>
+    </message>
+    <message>
+        <source>the file is not a Paradox data table</source>
+        <translation>the file is not a Paradox data table</translation>
+    </message>
+    <message>
+        <source>the file header is damaged</source>
+        <translation>the file header is damaged</translation>
+    </message>
+    <message>
+        <source>the file is truncated</source>
+        <translation>the file is truncated</translation>
+    </message>
+    <message>
+        <source>the field list is damaged</source>
+        <translation>the field list is damaged</translation>
+    </message>
+    <message>
+        <source>the field list does not match the record size</source>
+        <translation>the field list does not match the record size</translation>
+    </message>
+    <message>
+        <source>the record count is damaged</source>
+        <translation>the record count is damaged</translation>
+    </message>
+    <message>
+        <source>wrong password (the table is protected)</source>
+        <translation>wrong password (the table is protected)</translation>
+    </message>
+    <message>
+        <source>the chain of data blocks is damaged</source>
+        <translation>the chain of data blocks is damaged</translation>
+    </message>
+    <message>
+        <source>a data block is damaged</source>
+        <translation>a data block is damaged</translation>
+    </message>
+    <message>
+        <source>the table file does not exist</source>
+        <translation>the table file does not exist</translation>
+    </message>
+    <message>
+        <source>the table file is not a regular file</source>
+        <translation>the table file is not a regular file</translation>
+    </message>
+    <message>
+        <source>the file is too large</source>
+        <translation>the file is too large</translation>
+    </message>
+    <message>
+        <source>the file is damaged: </source>
+        <translation>the file is damaged: </translation>
+    </message>
+    <message>
+        <source>cannot be read: </source>
+        <translation>cannot be read: </translation>
+    </message>
+    <message>
+        <source>record </source>
+        <translation>record </translation>
+    </message>
+    <message>
+        <source>cannot write beside the table</source>
+        <translation>cannot write beside the table</translation>
+    </message>
+    <message>
+        <source>cannot write </source>
+        <translation>cannot write </translation>
+    </message>
+    <message>
+        <source>cannot replace the table file: </source>
+        <translation>cannot replace the table file: </translation>
+    </message>
+    <message>
+        <source>cannot write the table file</source>
+        <translation>cannot write the table file</translation>
+    </message>
+    <message>
+        <source>cannot open the lock file </source>
+        <translation>cannot open the lock file </translation>
+    </message>
+    <message>
+        <source>cannot lock </source>
+        <translation>cannot lock </translation>
+    </message>
+    <message>
+        <source> is in use by another program</source>
+        <translation> is in use by another program</translation>
+    </message>
+    <message>
+        <source> (it holds </source>
+        <translation> (it holds </translation>
+    </message>
+    <message>
+        <source>key violation (the key exists already)</source>
+        <translation>key violation (the key exists already)</translation>
+    </message>
+    <message>
+        <source>the record was changed or deleted by another user</source>
+        <translation>the record was changed or deleted by another user</translation>
+    </message>
+    <message>
+        <source>no field named &apos;</source>
+        <translation>no field named &apos;</translation>
+    </message>
+    <message>
+        <source>bad filter &quot;</source>
+        <translation>bad filter &quot;</translation>
+    </message>
+    <message>
+        <source> at position </source>
+        <translation> at position </translation>
+    </message>
+    <message>
+        <source>the filter is too long</source>
+        <translation>the filter is too long</translation>
+    </message>
+    <message>
+        <source>Session configuration </source>
+        <translation>Session configuration </translation>
+    </message>
+    <message>
+        <source> is too large</source>
+        <translation> is too large</translation>
+    </message>
+    <message>
+        <source> cannot be read</source>
+        <translation> cannot be read</translation>
+    </message>
+    <message>
+        <source>: bad line </source>
+        <translation>: bad line </translation>
+    </message>
+    <message>
+        <source>: bad alias name on line </source>
+        <translation>: bad alias name on line </translation>
+    </message>
+    <message>
+        <source>Alias </source>
+        <translation>Alias </translation>
+    </message>
+    <message>
+        <source> does not exist</source>
+        <translation> does not exist</translation>
+    </message>
+    <message>
+        <source> already exists</source>
+        <translation> already exists</translation>
+    </message>
+    <message>
+        <source> has no directory</source>
+        <translation> has no directory</translation>
+    </message>
+    <message>
+        <source>: the path is not valid</source>
+        <translation>: the path is not valid</translation>
+    </message>
+    <message>
+        <source> cannot be written: </source>
+        <translation> cannot be written: </translation>
+    </message>
+    <message>
+        <source>the link </source>
+        <translation>the link </translation>
+    </message>
+    <message>
+        <source> leads nowhere</source>
+        <translation> leads nowhere</translation>
+    </message>
+    <message>
+        <source>pxlib could not be initialised</source>
+        <translation>pxlib could not be initialised</translation>
+    </message>
+    <message>
+        <source>Table without a name</source>
+        <translation>Table without a name</translation>
+    </message>
+    <message>
+        <source>No such file or directory</source>
+        <translation>No such file or directory</translation>
+    </message>
+    <message>
+        <source>Permission denied</source>
+        <translation>Permission denied</translation>
+    </message>
+    <message>
+        <source>Operation not permitted</source>
+        <translation>Operation not permitted</translation>
+    </message>
+    <message>
+        <source>No space left on device</source>
+        <translation>No space left on device</translation>
+    </message>
+    <message>
+        <source>Disk quota exceeded</source>
+        <translation>Disk quota exceeded</translation>
+    </message>
+    <message>
+        <source>Read-only file system</source>
+        <translation>Read-only file system</translation>
+    </message>
+    <message>
+        <source>Input/output error</source>
+        <translation>Input/output error</translation>
+    </message>
+    <message>
+        <source>Is a directory</source>
+        <translation>Is a directory</translation>
+    </message>
+    <message>
+        <source>Not a directory</source>
+        <translation>Not a directory</translation>
+    </message>
+    <message>
+        <source>File exists</source>
+        <translation>File exists</translation>
+    </message>
+    <message>
+        <source>Too many open files</source>
+        <translation>Too many open files</translation>
+    </message>
+    <message>
+        <source>File name too long</source>
+        <translation>File name too long</translation>
+    </message>
+    <message>
+        <source>Too many levels of symbolic links</source>
+        <translation>Too many levels of symbolic links</translation>
+    </message>
+    <message>
+        <source>Resource temporarily unavailable</source>
+        <translation>Resource temporarily unavailable</translation>
+    </message>
+    <message>
+        <source>Device or resource busy</source>
+        <translation>Device or resource busy</translation>
+    </message>
+    <message>
+        <source>Text file busy</source>
+        <translation>Text file busy</translation>
+    </message>
+    <message>
+        <source>Broken pipe</source>
+        <translation>Broken pipe</translation>
+    </message>
+    <message>
+        <source>Cannot allocate memory</source>
+        <translation>Cannot allocate memory</translation>
+    </message>
+    <message>
+        <source>Invalid argument</source>
+        <translation>Invalid argument</translation>
+    </message>
+    <message>
+        <source>File too large</source>
+        <translation>File too large</translation>
+    </message>
+    <message>
+        <source>Файл схемы не найден: </source>
+        <translation>Scheme file not found: </translation>
+    </message>
+    <message>
+        <source>Cannot open table</source>
+        <translation>Cannot open table</translation>
+    </message>
+    <message>
+        <source>Cannot write </source>
+        <translation>Cannot write </translation>
+    </message>
+    <message>
+        <source>Object index </source>
+        <translation>Object index </translation>
+    </message>
+    <message>
+        <source> is outside the scheme (</source>
+        <translation> is outside the scheme (</translation>
+    </message>
+    <message>
+        <source> objects)</source>
+        <translation> objects)</translation>
+    </message>
+    <message>
+        <source>Nothing to print: no page of the grid shows an object</source>
+        <translation>Nothing to print: no page of the grid shows an object</translation>
+    </message>
+    <message>
+        <source>cannot write to standard output: </source>
+        <translation>cannot write to standard output: </translation>
+    </message>
+    <message>
+        <source> (see skorna-cli </source>
+        <translation> (see skorna-cli </translation>
+    </message>
+    <message>
+        <source>not a number for </source>
+        <translation>not a number for </translation>
+    </message>
+    <message>
+        <source>render needs -o OUT.png|OUT.svg|OUT.pdf</source>
+        <translation>render needs -o OUT.png|OUT.svg|OUT.pdf</translation>
+    </message>
+    <message>
+        <source>the output must end in .png, .svg or .pdf</source>
+        <translation>the output must end in .png, .svg or .pdf</translation>
+    </message>
+    <message>
+        <source>--size takes WxH</source>
+        <translation>--size takes WxH</translation>
+    </message>
+    <message>
+        <source>--size must be from 1x1 to 20000x20000</source>
+        <translation>--size must be from 1x1 to 20000x20000</translation>
+    </message>
+    <message>
+        <source>--zoom must be from 1 to 10000</source>
+        <translation>--zoom must be from 1 to 10000</translation>
+    </message>
+    <message>
+        <source>--shift goes with --zoom</source>
+        <translation>--shift goes with --zoom</translation>
+    </message>
+    <message>
+        <source>print needs -o OUT.pdf</source>
+        <translation>print needs -o OUT.pdf</translation>
+    </message>
+    <message>
+        <source>--zoom must be from 1 to 1000 for print</source>
+        <translation>--zoom must be from 1 to 1000 for print</translation>
+    </message>
+    <message>
+        <source>give either --stations or --substations</source>
+        <translation>give either --stations or --substations</translation>
+    </message>
+    <message>
+        <source>no command given</source>
+        <translation>no command given</translation>
+    </message>
+    <message>
+        <source>unexpected argument &apos;</source>
+        <translation>unexpected argument &apos;</translation>
+    </message>
+    <message>
+        <source>&apos; after </source>
+        <translation>&apos; after </translation>
+    </message>
+    <message>
+        <source>unknown option &apos;</source>
+        <translation>unknown option &apos;</translation>
+    </message>
+    <message>
+        <source>unknown command &apos;</source>
+        <translation>unknown command &apos;</translation>
+    </message>
+    <message>
+        <source>option </source>
+        <translation>option </translation>
+    </message>
+    <message>
+        <source> does not belong to this command</source>
+        <translation> does not belong to this command</translation>
+    </message>
+    <message>
+        <source> takes no value</source>
+        <translation> takes no value</translation>
+    </message>
+    <message>
+        <source> takes </source>
+        <translation> takes </translation>
+    </message>
+    <message>
+        <source> needs </source>
+        <translation> needs </translation>
+    </message>
+    <message>
+        <source>problem: </source>
+        <translation>problem: </translation>
+    </message>
+    <message>
+        <source>ok: </source>
+        <translation>ok: </translation>
+    </message>
+    <message>
+        <source> problem(s) found; </source>
+        <translation> problem(s) found; </translation>
+    </message>
+    <message>
+        <source> tables, </source>
+        <translation> tables, </translation>
+    </message>
+    <message>
+        <source> circuits, </source>
+        <translation> circuits, </translation>
+    </message>
+    <message>
+        <source> schemes, </source>
+        <translation> schemes, </translation>
+    </message>
+    <message>
+        <source> list rows checked</source>
+        <translation> list rows checked</translation>
+    </message>
+    <message>
+        <source>no such directory: </source>
+        <translation>no such directory: </translation>
+    </message>
+    <message>
+        <source>settings file missing: </source>
+        <translation>settings file missing: </translation>
+    </message>
+    <message>
+        <source>settings file cannot be used: </source>
+        <translation>settings file cannot be used: </translation>
+    </message>
+    <message>
+        <source>session configuration missing: </source>
+        <translation>session configuration missing: </translation>
+    </message>
+    <message>
+        <source>alias skorna is not configured in </source>
+        <translation>alias skorna is not configured in </translation>
+    </message>
+    <message>
+        <source>table cannot be opened: </source>
+        <translation>table cannot be opened: </translation>
+    </message>
+    <message>
+        <source>circuit </source>
+        <translation>circuit </translation>
+    </message>
+    <message>
+        <source>scheme </source>
+        <translation>scheme </translation>
+    </message>
+    <message>
+        <source>: cannot be loaded</source>
+        <translation>: cannot be loaded</translation>
+    </message>
+    <message>
+        <source>the check stopped early: </source>
+        <translation>the check stopped early: </translation>
+    </message>
+    <message>
+        <source>the configured district has no circuits in PKr.DB</source>
+        <translation>the configured district has no circuits in PKr.DB</translation>
+    </message>
+    <message>
+        <source>no such installation directory: </source>
+        <translation>no such installation directory: </translation>
+    </message>
+    <message>
+        <source>the station list</source>
+        <translation>the station list</translation>
+    </message>
+    <message>
+        <source>the substation and switchgear lists</source>
+        <translation>the substation and switchgear lists</translation>
+    </message>
+    <message>
+        <source> was not changed</source>
+        <translation> was not changed</translation>
+    </message>
+    <message>
+        <source> was written (</source>
+        <translation> was written (</translation>
+    </message>
+    <message>
+        <source> rows), with the problems above</source>
+        <translation> rows), with the problems above</translation>
+    </message>
+    <message>
+        <source>circuits </source>
+        <translation>circuits </translation>
+    </message>
+    <message>
+        <source> of </source>
+        <translation> of </translation>
+    </message>
+    <message>
+        <source>Directory </source>
+        <translation>Directory </translation>
+    </message>
+    <message>
+        <source> already holds an installation; use --force to overwrite it</source>
+        <translation> already holds an installation; use --force to overwrite it</translation>
+    </message>
+    <message>
+        <source>Building the lists failed: </source>
+        <translation>Building the lists failed: </translation>
+    </message>
+    <message>
+        <source>Адаптація</source>
+        <translation>Adaptation</translation>
+    </message>
+    <message>
+        <source>Выход</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>Вихід</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>Настройка, справочная информация</source>
+        <translation>Settings and reference data</translation>
+    </message>
+    <message>
+        <source>Код залізн.</source>
+        <translation>Railway code</translation>
+    </message>
+    <message>
+        <source>Найменування залізниці</source>
+        <translation>Railway name</translation>
+    </message>
+    <message>
+        <source>№ з.п.</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>Наймену- вання</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Повне найменування</source>
+        <translation>Full name</translation>
+    </message>
+    <message>
+        <source>Код кола</source>
+        <translation>Circuit code</translation>
+    </message>
+    <message>
+        <source>Найменування кола</source>
+        <translation>Circuit name</translation>
+    </message>
+    <message>
+        <source>Зафіксувати</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Перелік залізниць</source>
+        <translation>Railways</translation>
+    </message>
+    <message>
+        <source>Перелік дистанцій</source>
+        <translation>Districts</translation>
+    </message>
+    <message>
+        <source>Перелік енергодиспетчерських кіл</source>
+        <translation>Power dispatch circuits</translation>
+    </message>
+    <message>
+        <source>Залізниця</source>
+        <translation>Railway</translation>
+    </message>
+    <message>
+        <source>Дистанція</source>
+        <translation>District</translation>
+    </message>
+    <message>
+        <source>Добавить</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Перегляд електричних схем </source>
+        <translation>Electrical schemes </translation>
+    </message>
+    <message>
+        <source>Схема секціювання</source>
+        <translation>Sectioning scheme</translation>
+    </message>
+    <message>
+        <source>Схеми ЕЧЕ</source>
+        <translation>Substation schemes</translation>
+    </message>
+    <message>
+        <source>Схеми АБ, ПЕ (ДПР)</source>
+        <translation>Block and line schemes (DPR)</translation>
+    </message>
+    <message>
+        <source>Схеми зовнішнього електропостачання</source>
+        <translation>External power supply schemes</translation>
+    </message>
+    <message>
+        <source>Коло</source>
+        <translation>Circuit</translation>
+    </message>
+    <message>
+        <source>Станції</source>
+        <translation>Stations</translation>
+    </message>
+    <message>
+        <source>Підстанції</source>
+        <translation>Substations</translation>
+    </message>
+    <message>
+        <source>РУ</source>
+        <translation>Switchgear</translation>
+    </message>
+    <message>
+        <source>Використовувати тільки при зміні переліку станцій</source>
+        <translation>Use only when the station list changes</translation>
+    </message>
+    <message>
+        <source>Оновити станції</source>
+        <translation>Update stations</translation>
+    </message>
+    <message>
+        <source>Оновити ЕЧЕ</source>
+        <translation>Update substations</translation>
+    </message>
+    <message>
+        <source>Використовувати при зміні переліку дистацій або енергодиспетчерських кіл</source>
+        <translation>Use when the list of districts or power dispatch circuits changes</translation>
+    </message>
+    <message>
+        <source>Увеличить масштаб</source>
+        <translation>Zoom in</translation>
+    </message>
+    <message>
+        <source>Текущий масштаб</source>
+        <translation>Current zoom</translation>
+    </message>
+    <message>
+        <source>Уменьшить масштаб</source>
+        <translation>Zoom out</translation>
+    </message>
+    <message>
+        <source>Вся схема у вікні (Ctrl+1)</source>
+        <translation>Whole scheme in the window (Ctrl+1)</translation>
+    </message>
+    <message>
+        <source>Друк</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>Друк (Ctrl+P)</source>
+        <translation>Print (Ctrl+P)</translation>
+    </message>
+    <message>
+        <source>Зберегти як…</source>
+        <translation>Save as…</translation>
+    </message>
+    <message>
+        <source>Зберегти зображення схеми: PNG, SVG або PDF</source>
+        <translation>Save a picture of the scheme: PNG, SVG or PDF</translation>
+    </message>
+    <message>
+        <source>Видиму частину…</source>
+        <translation>The visible part…</translation>
+    </message>
+    <message>
+        <source>Всю схему…</source>
+        <translation>The whole scheme…</translation>
+    </message>
+    <message>
+        <source>Позначення, номер, код або текст</source>
+        <translation>Label, number, code or text</translation>
+    </message>
+    <message>
+        <source>Попередній (Shift+F3)</source>
+        <translation>Previous (Shift+F3)</translation>
+    </message>
+    <message>
+        <source>Наступний (Enter, F3)</source>
+        <translation>Next (Enter, F3)</translation>
+    </message>
+    <message>
+        <source>Закрити (Esc)</source>
+        <translation>Close (Esc)</translation>
+    </message>
+    <message>
+        <source>Пошук:</source>
+        <translation>Find:</translation>
+    </message>
+    <message>
+        <source>Зв&apos;язана мережа: %1 об&apos;єкт(ів)</source>
+        <translation>Connected network: %1 object(s)</translation>
+    </message>
+    <message>
+        <source>Зберегти зображення схеми</source>
+        <translation>Save a picture of the scheme</translation>
+    </message>
+    <message>
+        <source>Оновлення переліків…</source>
+        <translation>Updating the lists…</translation>
+    </message>
+    <message>
+        <source>%1 з %2</source>
+        <translation>%1 of %2</translation>
+    </message>
+    <message>
+        <source>railway NDor=</source>
+        <translation>railway NDor=</translation>
+    </message>
+    <message>
+        <source> of option.ini is not in Pdor.DB</source>
+        <translation> of option.ini is not in Pdor.DB</translation>
+    </message>
+    <message>
+        <source>district NDist=</source>
+        <translation>district NDist=</translation>
+    </message>
+    <message>
+        <source> of option.ini is not in Pdist.DB</source>
+        <translation> of option.ini is not in Pdist.DB</translation>
+    </message>
+    <message>
+        <source>alias </source>
+        <translation>alias </translation>
+    </message>
+    <message>
+        <source> points outside the installation </source>
+        <translation> points outside the installation </translation>
+    </message>
+    <message>
+        <source> (set Path= in </source>
+        <translation> (set Path= in </translation>
+    </message>
+    <message>
+        <source>, relative paths are taken from its folder)</source>
+        <translation>, relative paths are taken from its folder)</translation>
+    </message>
+    <message>
+        <source>: scheme directory vesk</source>
+        <translation>: scheme directory vesk</translation>
+    </message>
+    <message>
+        <source>: equipment states NPO.DB missing in vesk</source>
+        <translation>: equipment states NPO.DB missing in vesk</translation>
+    </message>
+    <message>
+        <source>: sectioning scheme </source>
+        <translation>: sectioning scheme </translation>
+    </message>
+    <message>
+        <source>station </source>
+        <translation>station </translation>
+    </message>
+    <message>
+        <source> (circuit </source>
+        <translation> (circuit </translation>
+    </message>
+    <message>
+        <source>): line scheme sa</source>
+        <translation>): line scheme sa</translation>
+    </message>
+    <message>
+        <source>): scheme </source>
+        <translation>): scheme </translation>
+    </message>
+    <message>
+        <source> missing</source>
+        <translation> missing</translation>
+    </message>
+    <message>
+        <source>: device </source>
+        <translation>: device </translation>
+    </message>
+    <message>
+        <source> has no detail scheme </source>
+        <translation> has no detail scheme </translation>
+    </message>
+    <message>
+        <source>substation </source>
+        <translation>substation </translation>
+    </message>
+    <message>
+        <source> (it belongs to another user; remove it)</source>
+        <translation> (it belongs to another user; remove it)</translation>
+    </message>
+    <message>
+        <source>: the lock file </source>
+        <translation>: the lock file </translation>
+    </message>
+    <message>
+        <source> is not a regular file; remove it</source>
+        <translation> is not a regular file; remove it</translation>
+    </message>
+    <message>
+        <source>: another user or window keeps the table locked for writing</source>
+        <translation>: another user or window keeps the table locked for writing</translation>
+    </message>
+    <message>
+        <source>: the folder </source>
+        <translation>: the folder </translation>
+    </message>
+    <message>
+        <source> may not be written by this user (a read-only installation); nothing was changed</source>
+        <translation> may not be written by this user (a read-only installation); nothing was changed</translation>
+    </message>
+    <message>
+        <source>: the table is in exclusive use or being written by another user or window</source>
+        <translation>: the table is in exclusive use or being written by another user or window</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,1307 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="uk_UA">
+<context>
+    <name>skorna</name>
+    <message>
+        <source>Не могу обновить данные! Перезагрузите программу.</source>
+        <translation>Не можу оновити дані! Перезапустіть програму.</translation>
+    </message>
+    <message>
+        <source>Не могу открыть перечень станций (PST) круга </source>
+        <translation>Не можу відкрити перелік станцій (PST) кола </translation>
+    </message>
+    <message>
+        <source>Не могу открыть перечень КП (OBOZN) круга </source>
+        <translation>Не можу відкрити перелік КП (OBOZN) кола </translation>
+    </message>
+    <message>
+        <source>Не могу открыть перечень распред.устройств (RU) круга </source>
+        <translation>Не можу відкрити перелік розподільчих пристроїв (RU) кола </translation>
+    </message>
+    <message>
+        <source>Не могу открыть перечень КП(Obozn) круга </source>
+        <translation>Не можу відкрити перелік КП (Obozn) кола </translation>
+    </message>
+    <message>
+        <source> (остання дата корегування </source>
+        <translation> (остання дата корегування </translation>
+    </message>
+    <message>
+        <source>Ошибка при открытии схемы секционирования</source>
+        <translation>Помилка під час відкриття схеми секціювання</translation>
+    </message>
+    <message>
+        <source>Не вдалося зберегти зображення схеми</source>
+        <translation>Не вдалося зберегти зображення схеми</translation>
+    </message>
+    <message>
+        <source>Ця функція використовується при появі нового кола або при зміні переліку станцій на існуючому колі. Виконати оновлення?</source>
+        <translation>Ця функція використовується при появі нового кола або при зміні переліку станцій на існуючому колі. Виконати оновлення?</translation>
+    </message>
+    <message>
+        <source>Ця функція використовується при появі нового кола або при зміні переліку підстацій на існуючому колі. Виконати оновлення?</source>
+        <translation>Ця функція використовується при появі нового кола або при зміні переліку підстацій на існуючому колі. Виконати оновлення?</translation>
+    </message>
+    <message>
+        <source>Просмотр схем дистанции (версия: </source>
+        <translation>Перегляд схем дистанції (версія: </translation>
+    </message>
+    <message>
+        <source>Удалить запись?</source>
+        <translation>Видалити запис?</translation>
+    </message>
+    <message>
+        <source>Папка програми доступна лише для читання: зміни не збережено, нічого не змінено.</source>
+        <translation>Папка програми доступна лише для читання: зміни не збережено, нічого не змінено.</translation>
+    </message>
+    <message>
+        <source>Просмотрщик схем к/сети уже запущен!</source>
+        <translation>Переглядач схем к/мережі вже запущено!</translation>
+    </message>
+    <message>
+        <source>Файл неизвестного формата</source>
+        <translation>Файл невідомого формату</translation>
+    </message>
+    <message>
+        <source>Схема не может быть загружена</source>
+        <translation>Схему неможливо завантажити</translation>
+    </message>
+    <message>
+        <source>Список секций не может быть загружен</source>
+        <translation>Список секцій неможливо завантажити</translation>
+    </message>
+    <message>
+        <source>Список быстрых ссылок не может быть загружен</source>
+        <translation>Список швидких посилань неможливо завантажити</translation>
+    </message>
+    <message>
+        <source>Невозможно менять имя файла схемы при открытой схеме</source>
+        <translation>Неможливо змінити ім&apos;я файлу схеми, поки схема відкрита</translation>
+    </message>
+    <message>
+        <source>Печать схемы</source>
+        <translation>Друк схеми</translation>
+    </message>
+    <message>
+        <source>Что печатать ?</source>
+        <translation>Що друкувати?</translation>
+    </message>
+    <message>
+        <source>Всю схему</source>
+        <translation>Всю схему</translation>
+    </message>
+    <message>
+        <source>Выделенные объекты</source>
+        <translation>Виділені об&apos;єкти</translation>
+    </message>
+    <message>
+        <source>Страницы</source>
+        <translation>Сторінки</translation>
+    </message>
+    <message>
+        <source>Текущая</source>
+        <translation>Поточна</translation>
+    </message>
+    <message>
+        <source>Всего к печати</source>
+        <translation>Усього до друку</translation>
+    </message>
+    <message>
+        <source>Масштаб %</source>
+        <translation>Масштаб %</translation>
+    </message>
+    <message>
+        <source>Масштаб|Изменение масштаба печати фрагмента</source>
+        <translation>Масштаб|Зміна масштабу друку фрагмента</translation>
+    </message>
+    <message>
+        <source>Автозапрещение|Автоматическое запрещение пустых страниц</source>
+        <translation>Автовимкнення|Автоматичне вимкнення порожніх сторінок</translation>
+    </message>
+    <message>
+        <source>Цветная печать</source>
+        <translation>Кольоровий друк</translation>
+    </message>
+    <message>
+        <source>Увеличить толщину линий </source>
+        <translation>Збільшити товщину ліній </translation>
+    </message>
+    <message>
+        <source>фрагментов</source>
+        <translation>фрагментів</translation>
+    </message>
+    <message>
+        <source>Печать схемы       </source>
+        <translation>Друк схеми       </translation>
+    </message>
+    <message>
+        <source>Печатать все|Печать всех разрешенных страниц</source>
+        <translation>Друкувати все|Друк усіх дозволених сторінок</translation>
+    </message>
+    <message>
+        <source>Печать страницы</source>
+        <translation>Друк сторінки</translation>
+    </message>
+    <message>
+        <source>Печать текущей|Печать текущей страницы</source>
+        <translation>Друк поточної|Друк поточної сторінки</translation>
+    </message>
+    <message>
+        <source>Отказ от печати</source>
+        <translation>Відмова від друку</translation>
+    </message>
+    <message>
+        <source>Отказ|Отмена печати</source>
+        <translation>Відмова|Скасування друку</translation>
+    </message>
+    <message>
+        <source>Печать...</source>
+        <translation>Друк...</translation>
+    </message>
+    <message>
+        <source>Страница</source>
+        <translation>Сторінка</translation>
+    </message>
+    <message>
+        <source>из</source>
+        <translation>з</translation>
+    </message>
+    <message>
+        <source>Прервать печать</source>
+        <translation>Перервати друк</translation>
+    </message>
+    <message>
+        <source>Прервать печать ?</source>
+        <translation>Перервати друк?</translation>
+    </message>
+    <message>
+        <source>Масштаб печати </source>
+        <translation>Масштаб друку </translation>
+    </message>
+    <message>
+        <source>% не допускается: схема не помещается на 500 x 50 страниц. Уменьшите масштаб</source>
+        <translation>% не допускається: схема не вміщується на 500 x 50 сторінок. Зменште масштаб</translation>
+    </message>
+    <message>
+        <source>% слишком мал для этого принтера. Увеличьте масштаб</source>
+        <translation>% замалий для цього принтера. Збільште масштаб</translation>
+    </message>
+    <message>
+        <source>&apos; не является целым числом</source>
+        <translation>&apos; не є цілим числом</translation>
+    </message>
+    <message>
+        <source>Размер страницы или разрешение принтера изменились. Проверьте разбивку схемы на страницы и повторите печать</source>
+        <translation>Розмір сторінки або роздільність принтера змінилися. Перевірте розбиття схеми на сторінки й повторіть друк</translation>
+    </message>
+    <message>
+        <source>Невозможно начать печать на выбранном принтере</source>
+        <translation>Неможливо почати друк на вибраному принтері</translation>
+    </message>
+    <message>
+        <source>ВНИМАНИЕ! В библиотеке фрагментов нет фрагмента №</source>
+        <translation>УВАГА! У бібліотеці фрагментів немає фрагмента №</translation>
+    </message>
+    <message>
+        <source>Файл фрагментов не найден </source>
+        <translation>Файл фрагментів не знайдено </translation>
+    </message>
+    <message>
+        <source>Введите новое имя файла фрагментов</source>
+        <translation>Введіть нове ім&apos;я файлу фрагментів</translation>
+    </message>
+    <message>
+        <source>Не могу загрузить файл фрагментов </source>
+        <translation>Не можу завантажити файл фрагментів </translation>
+    </message>
+    <message>
+        <source>Operation is invalid for current stream mode.</source>
+        <translation>Операція неприпустима для поточного режиму потоку.</translation>
+    </message>
+    <message>
+        <source>Invalid acStream Format</source>
+        <translation>Неправильний формат acStream</translation>
+    </message>
+    <message>
+        <source>Stream read error</source>
+        <translation>Помилка читання потоку</translation>
+    </message>
+    <message>
+        <source>Stream write error</source>
+        <translation>Помилка запису потоку</translation>
+    </message>
+    <message>
+        <source>Read beyond end of file</source>
+        <translation>Читання за кінцем файлу</translation>
+    </message>
+    <message>
+        <source>Cannot open file</source>
+        <translation>Не можу відкрити файл</translation>
+    </message>
+    <message>
+        <source>Cannot read file</source>
+        <translation>Не можу прочитати файл</translation>
+    </message>
+    <message>
+        <source>Cannot create file</source>
+        <translation>Не можу створити файл</translation>
+    </message>
+    <message>
+        <source>No data to read</source>
+        <translation>Немає даних для читання</translation>
+    </message>
+    <message>
+        <source>Class </source>
+        <translation>Клас </translation>
+    </message>
+    <message>
+        <source> not found</source>
+        <translation> не знайдено</translation>
+    </message>
+    <message>
+        <source>fragment number </source>
+        <translation>номер фрагмента </translation>
+    </message>
+    <message>
+        <source>list of </source>
+        <translation>список з </translation>
+    </message>
+    <message>
+        <source> items</source>
+        <translation> елементів</translation>
+    </message>
+    <message>
+        <source>string of </source>
+        <translation>рядок з </translation>
+    </message>
+    <message>
+        <source> bytes</source>
+        <translation> байтів</translation>
+    </message>
+    <message>
+        <source>class table of </source>
+        <translation>таблиця класів з </translation>
+    </message>
+    <message>
+        <source> entries</source>
+        <translation> записів</translation>
+    </message>
+    <message>
+        <source> outside the class table</source>
+        <translation> поза таблицею класів</translation>
+    </message>
+    <message>
+        <source> has index </source>
+        <translation> має індекс </translation>
+    </message>
+    <message>
+        <source> where </source>
+        <translation> замість </translation>
+    </message>
+    <message>
+        <source> was expected</source>
+        <translation>, що очікувався</translation>
+    </message>
+    <message>
+        <source>font size out of range</source>
+        <translation>розмір шрифту поза межами</translation>
+    </message>
+    <message>
+        <source>Файл налаштувань </source>
+        <translation>Файл налаштувань </translation>
+    </message>
+    <message>
+        <source> не є звичайним файлом. Замініть його файлом option.ini.</source>
+        <translation> не є звичайним файлом. Замініть його файлом option.ini.</translation>
+    </message>
+    <message>
+        <source> завеликий (понад 1 МіБ). Перевірте його або відновіть з копії.</source>
+        <translation> завеликий (понад 1 МіБ). Перевірте його або відновіть з копії.</translation>
+    </message>
+    <message>
+        <source>Не можу прочитати файл налаштувань </source>
+        <translation>Не можу прочитати файл налаштувань </translation>
+    </message>
+    <message>
+        <source>. Дозвольте його читання цьому користувачу.</source>
+        <translation>. Дозвольте його читання цьому користувачу.</translation>
+    </message>
+    <message>
+        <source>. Перевірте диск і файл.</source>
+        <translation>. Перевірте диск і файл.</translation>
+    </message>
+    <message>
+        <source>остання папка </source>
+        <translation>остання папка </translation>
+    </message>
+    <message>
+        <source>: немає option.ini, пропущено</source>
+        <translation>: немає option.ini, пропущено</translation>
+    </message>
+    <message>
+        <source>Оберіть папку встановлення Skorna (у ній лежать option.ini і session.ini)</source>
+        <translation>Оберіть папку встановлення Skorna (у ній лежать option.ini і session.ini)</translation>
+    </message>
+    <message>
+        <source>Папки </source>
+        <translation>Папки </translation>
+    </message>
+    <message>
+        <source> немає. Вкажіть папку встановлення (з option.ini і session.ini) у --dir або SKORNA_DIR.</source>
+        <translation> немає. Вкажіть папку встановлення (з option.ini і session.ini) у --dir або SKORNA_DIR.</translation>
+    </message>
+    <message>
+        <source>У папці </source>
+        <translation>У папці </translation>
+    </message>
+    <message>
+        <source> немає файлу налаштувань option.ini. Вкажіть папку встановлення (з option.ini і session.ini) у --dir або SKORNA_DIR.</source>
+        <translation> немає файлу налаштувань option.ini. Вкажіть папку встановлення (з option.ini і session.ini) у --dir або SKORNA_DIR.</translation>
+    </message>
+    <message>
+        <source>Не можу прочитати конфігурацію псевдонімів: </source>
+        <translation>Не можу прочитати конфігурацію псевдонімів: </translation>
+    </message>
+    <message>
+        <source>. Виправте файл session.ini або дозвольте його читання цьому користувачу.</source>
+        <translation>. Виправте файл session.ini або дозвольте його читання цьому користувачу.</translation>
+    </message>
+    <message>
+        <source>Не можу відкрити таблиці довідників: </source>
+        <translation>Не можу відкрити таблиці довідників: </translation>
+    </message>
+    <message>
+        <source>. Перевірте, що у session.ini псевдонім [skorna] має Path= до папки таблиць, а файли таблиць є й доступні для читання цьому користувачу.</source>
+        <translation>. Перевірте, що у session.ini псевдонім [skorna] має Path= до папки таблиць, а файли таблиць є й доступні для читання цьому користувачу.</translation>
+    </message>
+    <message>
+        <source>Не можу відкрити таблиці: </source>
+        <translation>Не можу відкрити таблиці: </translation>
+    </message>
+    <message>
+        <source>. Перевірте, що файли таблиць є й доступні для читання цьому користувачу.</source>
+        <translation>. Перевірте, що файли таблиць є й доступні для читання цьому користувачу.</translation>
+    </message>
+    <message>
+        <source>Програма не може запуститися: </source>
+        <translation>Програма не може запуститися: </translation>
+    </message>
+    <message>
+        <source>У </source>
+        <translation>У </translation>
+    </message>
+    <message>
+        <source> немає псевдоніма [skorna]. Додайте розділ [skorna] з рядком Path= (папка таблиць, можна відносно цього файлу).</source>
+        <translation> немає псевдоніма [skorna]. Додайте розділ [skorna] з рядком Path= (папка таблиць, можна відносно цього файлу).</translation>
+    </message>
+    <message>
+        <source>Папки таблиць </source>
+        <translation>Папки таблиць </translation>
+    </message>
+    <message>
+        <source> (псевдонім skorna у </source>
+        <translation> (псевдонім skorna у </translation>
+    </message>
+    <message>
+        <source>) немає. Виправте Path=.</source>
+        <translation>) немає. Виправте Path=.</translation>
+    </message>
+    <message>
+        <source>Немає таблиці </source>
+        <translation>Немає таблиці </translation>
+    </message>
+    <message>
+        <source>. Скопіюйте її в папку таблиць або виправте Path= у </source>
+        <translation>. Скопіюйте її в папку таблиць або виправте Path= у </translation>
+    </message>
+    <message>
+        <source>Таблиця </source>
+        <translation>Таблиця </translation>
+    </message>
+    <message>
+        <source> недоступна для читання цьому користувачу. Дозвольте її читання (chmod a+r).</source>
+        <translation> недоступна для читання цьому користувачу. Дозвольте її читання (chmod a+r).</translation>
+    </message>
+    <message>
+        <source>Псевдонім у </source>
+        <translation>Псевдонім у </translation>
+    </message>
+    <message>
+        <source> вказує за межі папки встановлення </source>
+        <translation> вказує за межі папки встановлення </translation>
+    </message>
+    <message>
+        <source>Якщо це копія встановлення, її таблиці та зміни списків будуть у тій папці. Виправте Path= у session.ini (можна відносним шляхом, наприклад Path=data).</source>
+        <translation>Якщо це копія встановлення, її таблиці та зміни списків будуть у тій папці. Виправте Path= у session.ini (можна відносним шляхом, наприклад Path=data).</translation>
+    </message>
+    <message>
+        <source>Папку встановлення не обрано. Запустіть skorna --dir ПАПКА (з option.ini і session.ini).</source>
+        <translation>Папку встановлення не обрано. Запустіть skorna --dir ПАПКА (з option.ini і session.ini).</translation>
+    </message>
+    <message>
+        <source>Не могу прочитать состояния оборудования </source>
+        <translation>Не можу прочитати стани обладнання </translation>
+    </message>
+    <message>
+        <source>NPO.DB круга </source>
+        <translation>NPO.DB кола </translation>
+    </message>
+    <message>
+        <source>На схеме состояния на </source>
+        <translation>На схемі стани на </translation>
+    </message>
+    <message>
+        <source>the file does not exist</source>
+        <translation>файлу немає</translation>
+    </message>
+    <message>
+        <source>the file kept changing while it was read</source>
+        <translation>файл змінювався, поки його читали</translation>
+    </message>
+    <message>
+        <source>: not an equipment-state table (it has no field </source>
+        <translation>: це не таблиця станів обладнання (у ній немає поля </translation>
+    </message>
+    <message>
+        <source>; the fields are Kod, Num and Sost)</source>
+        <translation>; потрібні поля Kod, Num і Sost)</translation>
+    </message>
+    <message>
+        <source>the single-instance lock </source>
+        <translation>замок єдиного запуску </translation>
+    </message>
+    <message>
+        <source> cannot be opened (</source>
+        <translation> неможливо відкрити (</translation>
+    </message>
+    <message>
+        <source> cannot be taken (</source>
+        <translation> неможливо взяти (</translation>
+    </message>
+    <message>
+        <source>it is not writable</source>
+        <translation>у нього не можна писати</translation>
+    </message>
+    <message>
+        <source>Table </source>
+        <translation>Таблиця </translation>
+    </message>
+    <message>
+        <source>cannot open the file</source>
+        <translation>не можу відкрити файл</translation>
+    </message>
+    <message>
+        <source>cannot read the file size</source>
+        <translation>не можу прочитати розмір файлу</translation>
+    </message>
+    <message>
+        <source>the file is truncated or is not a Paradox table</source>
+        <translation>файл обрізаний або це не таблиця Paradox</translation>
+    </message>
+    <message>
+        <source>cannot read the file header</source>
+        <translation>не можу прочитати заголовок файлу</translation>
+    </message>
+    <message>
+        <source>cannot read the file</source>
+        <translation>не можу прочитати файл</translation>
+    </message>
+    <message>
+        <source>the file is not a Paradox data table</source>
+        <translation>файл не є таблицею даних Paradox</translation>
+    </message>
+    <message>
+        <source>the file header is damaged</source>
+        <translation>заголовок файлу пошкоджено</translation>
+    </message>
+    <message>
+        <source>the file is truncated</source>
+        <translation>файл обрізаний</translation>
+    </message>
+    <message>
+        <source>the field list is damaged</source>
+        <translation>перелік полів пошкоджено</translation>
+    </message>
+    <message>
+        <source>the field list does not match the record size</source>
+        <translation>перелік полів не відповідає розміру запису</translation>
+    </message>
+    <message>
+        <source>the record count is damaged</source>
+        <translation>кількість записів пошкоджено</translation>
+    </message>
+    <message>
+        <source>wrong password (the table is protected)</source>
+        <translation>неправильний пароль (таблицю захищено)</translation>
+    </message>
+    <message>
+        <source>the chain of data blocks is damaged</source>
+        <translation>ланцюжок блоків даних пошкоджено</translation>
+    </message>
+    <message>
+        <source>a data block is damaged</source>
+        <translation>блок даних пошкоджено</translation>
+    </message>
+    <message>
+        <source>the table file does not exist</source>
+        <translation>файлу таблиці немає</translation>
+    </message>
+    <message>
+        <source>the table file is not a regular file</source>
+        <translation>файл таблиці не є звичайним файлом</translation>
+    </message>
+    <message>
+        <source>the file is too large</source>
+        <translation>файл завеликий</translation>
+    </message>
+    <message>
+        <source>the file is damaged: </source>
+        <translation>файл пошкоджено: </translation>
+    </message>
+    <message>
+        <source>cannot be read: </source>
+        <translation>неможливо прочитати: </translation>
+    </message>
+    <message>
+        <source>record </source>
+        <translation>запис </translation>
+    </message>
+    <message>
+        <source>cannot write beside the table</source>
+        <translation>не можу писати поруч із таблицею</translation>
+    </message>
+    <message>
+        <source>cannot write </source>
+        <translation>не можу записати </translation>
+    </message>
+    <message>
+        <source>cannot replace the table file: </source>
+        <translation>не можу замінити файл таблиці: </translation>
+    </message>
+    <message>
+        <source>cannot write the table file</source>
+        <translation>не можу записати файл таблиці</translation>
+    </message>
+    <message>
+        <source>cannot open the lock file </source>
+        <translation>не можу відкрити файл блокування </translation>
+    </message>
+    <message>
+        <source>cannot lock </source>
+        <translation>не можу заблокувати </translation>
+    </message>
+    <message>
+        <source> is in use by another program</source>
+        <translation> використовує інша програма</translation>
+    </message>
+    <message>
+        <source> (it holds </source>
+        <translation> (він тримає </translation>
+    </message>
+    <message>
+        <source>key violation (the key exists already)</source>
+        <translation>порушення ключа (такий ключ уже є)</translation>
+    </message>
+    <message>
+        <source>the record was changed or deleted by another user</source>
+        <translation>запис змінив або видалив інший користувач</translation>
+    </message>
+    <message>
+        <source>no field named &apos;</source>
+        <translation>немає поля &apos;</translation>
+    </message>
+    <message>
+        <source>bad filter &quot;</source>
+        <translation>неправильний фільтр &quot;</translation>
+    </message>
+    <message>
+        <source> at position </source>
+        <translation> у позиції </translation>
+    </message>
+    <message>
+        <source>the filter is too long</source>
+        <translation>фільтр задовгий</translation>
+    </message>
+    <message>
+        <source>Session configuration </source>
+        <translation>Конфігурація сеансу </translation>
+    </message>
+    <message>
+        <source> is too large</source>
+        <translation> завелика</translation>
+    </message>
+    <message>
+        <source> cannot be read</source>
+        <translation> неможливо прочитати</translation>
+    </message>
+    <message>
+        <source>: bad line </source>
+        <translation>: неправильний рядок </translation>
+    </message>
+    <message>
+        <source>: bad alias name on line </source>
+        <translation>: неправильна назва псевдоніма в рядку </translation>
+    </message>
+    <message>
+        <source>Alias </source>
+        <translation>Псевдонім </translation>
+    </message>
+    <message>
+        <source> does not exist</source>
+        <translation> не існує</translation>
+    </message>
+    <message>
+        <source> already exists</source>
+        <translation> вже існує</translation>
+    </message>
+    <message>
+        <source> has no directory</source>
+        <translation> не має папки</translation>
+    </message>
+    <message>
+        <source>: the path is not valid</source>
+        <translation>: неправильний шлях</translation>
+    </message>
+    <message>
+        <source> cannot be written: </source>
+        <translation> неможливо записати: </translation>
+    </message>
+    <message>
+        <source>the link </source>
+        <translation>посилання </translation>
+    </message>
+    <message>
+        <source> leads nowhere</source>
+        <translation> веде в нікуди</translation>
+    </message>
+    <message>
+        <source>pxlib could not be initialised</source>
+        <translation>не вдалося ініціалізувати pxlib</translation>
+    </message>
+    <message>
+        <source>Table without a name</source>
+        <translation>Таблиця без назви</translation>
+    </message>
+    <message>
+        <source>No such file or directory</source>
+        <translation>файлу або папки немає</translation>
+    </message>
+    <message>
+        <source>Permission denied</source>
+        <translation>доступ заборонено</translation>
+    </message>
+    <message>
+        <source>Operation not permitted</source>
+        <translation>дію заборонено</translation>
+    </message>
+    <message>
+        <source>No space left on device</source>
+        <translation>на диску немає місця</translation>
+    </message>
+    <message>
+        <source>Disk quota exceeded</source>
+        <translation>перевищено дискову квоту</translation>
+    </message>
+    <message>
+        <source>Read-only file system</source>
+        <translation>файлова система лише для читання</translation>
+    </message>
+    <message>
+        <source>Input/output error</source>
+        <translation>помилка введення-виведення</translation>
+    </message>
+    <message>
+        <source>Is a directory</source>
+        <translation>це папка</translation>
+    </message>
+    <message>
+        <source>Not a directory</source>
+        <translation>це не папка</translation>
+    </message>
+    <message>
+        <source>File exists</source>
+        <translation>файл уже є</translation>
+    </message>
+    <message>
+        <source>Too many open files</source>
+        <translation>забагато відкритих файлів</translation>
+    </message>
+    <message>
+        <source>File name too long</source>
+        <translation>задовга назва файлу</translation>
+    </message>
+    <message>
+        <source>Too many levels of symbolic links</source>
+        <translation>забагато рівнів символьних посилань</translation>
+    </message>
+    <message>
+        <source>Resource temporarily unavailable</source>
+        <translation>ресурс тимчасово недоступний</translation>
+    </message>
+    <message>
+        <source>Device or resource busy</source>
+        <translation>пристрій або ресурс зайнятий</translation>
+    </message>
+    <message>
+        <source>Text file busy</source>
+        <translation>файл зайнятий</translation>
+    </message>
+    <message>
+        <source>Broken pipe</source>
+        <translation>канал розірвано</translation>
+    </message>
+    <message>
+        <source>Cannot allocate memory</source>
+        <translation>бракує пам&apos;яті</translation>
+    </message>
+    <message>
+        <source>Invalid argument</source>
+        <translation>неправильний аргумент</translation>
+    </message>
+    <message>
+        <source>File too large</source>
+        <translation>файл завеликий</translation>
+    </message>
+    <message>
+        <source>Файл схемы не найден: </source>
+        <translation>Файл схеми не знайдено: </translation>
+    </message>
+    <message>
+        <source>Cannot open table</source>
+        <translation>Не можу відкрити таблицю</translation>
+    </message>
+    <message>
+        <source>Cannot write </source>
+        <translation>Не можу записати </translation>
+    </message>
+    <message>
+        <source>Object index </source>
+        <translation>Індекс об&apos;єкта </translation>
+    </message>
+    <message>
+        <source> is outside the scheme (</source>
+        <translation> поза схемою (</translation>
+    </message>
+    <message>
+        <source> objects)</source>
+        <translation> об&apos;єктів)</translation>
+    </message>
+    <message>
+        <source>Nothing to print: no page of the grid shows an object</source>
+        <translation>Нічого друкувати: жодна сторінка сітки не показує об&apos;єктів</translation>
+    </message>
+    <message>
+        <source>cannot write to standard output: </source>
+        <translation>не можу писати у стандартний вивід: </translation>
+    </message>
+    <message>
+        <source> (see skorna-cli </source>
+        <translation> (див. skorna-cli </translation>
+    </message>
+    <message>
+        <source>not a number for </source>
+        <translation>не число для </translation>
+    </message>
+    <message>
+        <source>render needs -o OUT.png|OUT.svg|OUT.pdf</source>
+        <translation>render потребує -o OUT.png|OUT.svg|OUT.pdf</translation>
+    </message>
+    <message>
+        <source>the output must end in .png, .svg or .pdf</source>
+        <translation>вихідний файл має закінчуватися на .png, .svg або .pdf</translation>
+    </message>
+    <message>
+        <source>--size takes WxH</source>
+        <translation>--size приймає WxH</translation>
+    </message>
+    <message>
+        <source>--size must be from 1x1 to 20000x20000</source>
+        <translation>--size має бути від 1x1 до 20000x20000</translation>
+    </message>
+    <message>
+        <source>--zoom must be from 1 to 10000</source>
+        <translation>--zoom має бути від 1 до 10000</translation>
+    </message>
+    <message>
+        <source>--shift goes with --zoom</source>
+        <translation>--shift вживається разом із --zoom</translation>
+    </message>
+    <message>
+        <source>print needs -o OUT.pdf</source>
+        <translation>print потребує -o OUT.pdf</translation>
+    </message>
+    <message>
+        <source>--zoom must be from 1 to 1000 for print</source>
+        <translation>--zoom для друку має бути від 1 до 1000</translation>
+    </message>
+    <message>
+        <source>give either --stations or --substations</source>
+        <translation>вкажіть або --stations, або --substations</translation>
+    </message>
+    <message>
+        <source>no command given</source>
+        <translation>команду не вказано</translation>
+    </message>
+    <message>
+        <source>unexpected argument &apos;</source>
+        <translation>зайвий аргумент &apos;</translation>
+    </message>
+    <message>
+        <source>&apos; after </source>
+        <translation>&apos; після </translation>
+    </message>
+    <message>
+        <source>unknown option &apos;</source>
+        <translation>невідомий параметр &apos;</translation>
+    </message>
+    <message>
+        <source>unknown command &apos;</source>
+        <translation>невідома команда &apos;</translation>
+    </message>
+    <message>
+        <source>option </source>
+        <translation>параметр </translation>
+    </message>
+    <message>
+        <source> does not belong to this command</source>
+        <translation> не належить до цієї команди</translation>
+    </message>
+    <message>
+        <source> takes no value</source>
+        <translation> не приймає значення</translation>
+    </message>
+    <message>
+        <source> takes </source>
+        <translation> приймає </translation>
+    </message>
+    <message>
+        <source> needs </source>
+        <translation> потребує </translation>
+    </message>
+    <message>
+        <source>problem: </source>
+        <translation>проблема: </translation>
+    </message>
+    <message>
+        <source>ok: </source>
+        <translation>гаразд: </translation>
+    </message>
+    <message>
+        <source> problem(s) found; </source>
+        <translation> проблем знайдено; </translation>
+    </message>
+    <message>
+        <source> tables, </source>
+        <translation> таблиць, </translation>
+    </message>
+    <message>
+        <source> circuits, </source>
+        <translation> кіл, </translation>
+    </message>
+    <message>
+        <source> schemes, </source>
+        <translation> схем, </translation>
+    </message>
+    <message>
+        <source> list rows checked</source>
+        <translation> рядків списків перевірено</translation>
+    </message>
+    <message>
+        <source>no such directory: </source>
+        <translation>немає папки: </translation>
+    </message>
+    <message>
+        <source>settings file missing: </source>
+        <translation>немає файлу налаштувань: </translation>
+    </message>
+    <message>
+        <source>settings file cannot be used: </source>
+        <translation>файл налаштувань неможливо використати: </translation>
+    </message>
+    <message>
+        <source>session configuration missing: </source>
+        <translation>немає конфігурації сеансу: </translation>
+    </message>
+    <message>
+        <source>alias skorna is not configured in </source>
+        <translation>псевдонім skorna не налаштовано в </translation>
+    </message>
+    <message>
+        <source>table cannot be opened: </source>
+        <translation>таблицю неможливо відкрити: </translation>
+    </message>
+    <message>
+        <source>circuit </source>
+        <translation>коло </translation>
+    </message>
+    <message>
+        <source>scheme </source>
+        <translation>схема </translation>
+    </message>
+    <message>
+        <source>: cannot be loaded</source>
+        <translation>: неможливо завантажити</translation>
+    </message>
+    <message>
+        <source>the check stopped early: </source>
+        <translation>перевірку перервано: </translation>
+    </message>
+    <message>
+        <source>the configured district has no circuits in PKr.DB</source>
+        <translation>налаштована дистанція не має кіл у PKr.DB</translation>
+    </message>
+    <message>
+        <source>no such installation directory: </source>
+        <translation>немає папки встановлення: </translation>
+    </message>
+    <message>
+        <source>the station list</source>
+        <translation>перелік станцій</translation>
+    </message>
+    <message>
+        <source>the substation and switchgear lists</source>
+        <translation>переліки підстанцій і розподільчих пристроїв</translation>
+    </message>
+    <message>
+        <source> was not changed</source>
+        <translation> не змінено</translation>
+    </message>
+    <message>
+        <source> was written (</source>
+        <translation> записано (</translation>
+    </message>
+    <message>
+        <source> rows), with the problems above</source>
+        <translation> рядків), з проблемами, наведеними вище</translation>
+    </message>
+    <message>
+        <source>circuits </source>
+        <translation>кола </translation>
+    </message>
+    <message>
+        <source> of </source>
+        <translation> з </translation>
+    </message>
+    <message>
+        <source>Directory </source>
+        <translation>Папка </translation>
+    </message>
+    <message>
+        <source> already holds an installation; use --force to overwrite it</source>
+        <translation> вже містить встановлення; --force запише поверх нього</translation>
+    </message>
+    <message>
+        <source>Building the lists failed: </source>
+        <translation>Не вдалося побудувати переліки: </translation>
+    </message>
+    <message>
+        <source>Адаптація</source>
+        <translation>Адаптація</translation>
+    </message>
+    <message>
+        <source>Выход</source>
+        <translation>Вихід</translation>
+    </message>
+    <message>
+        <source>Вихід</source>
+        <translation>Вихід</translation>
+    </message>
+    <message>
+        <source>Настройка, справочная информация</source>
+        <translation>Налаштування, довідкова інформація</translation>
+    </message>
+    <message>
+        <source>Код залізн.</source>
+        <translation>Код залізн.</translation>
+    </message>
+    <message>
+        <source>Найменування залізниці</source>
+        <translation>Найменування залізниці</translation>
+    </message>
+    <message>
+        <source>№ з.п.</source>
+        <translation>№ з.п.</translation>
+    </message>
+    <message>
+        <source>Наймену- вання</source>
+        <translation>Наймену- вання</translation>
+    </message>
+    <message>
+        <source>Повне найменування</source>
+        <translation>Повне найменування</translation>
+    </message>
+    <message>
+        <source>Код кола</source>
+        <translation>Код кола</translation>
+    </message>
+    <message>
+        <source>Найменування кола</source>
+        <translation>Найменування кола</translation>
+    </message>
+    <message>
+        <source>Зафіксувати</source>
+        <translation>Зафіксувати</translation>
+    </message>
+    <message>
+        <source>Перелік залізниць</source>
+        <translation>Перелік залізниць</translation>
+    </message>
+    <message>
+        <source>Перелік дистанцій</source>
+        <translation>Перелік дистанцій</translation>
+    </message>
+    <message>
+        <source>Перелік енергодиспетчерських кіл</source>
+        <translation>Перелік енергодиспетчерських кіл</translation>
+    </message>
+    <message>
+        <source>Залізниця</source>
+        <translation>Залізниця</translation>
+    </message>
+    <message>
+        <source>Дистанція</source>
+        <translation>Дистанція</translation>
+    </message>
+    <message>
+        <source>Добавить</source>
+        <translation>Додати</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Видалити</translation>
+    </message>
+    <message>
+        <source>Перегляд електричних схем </source>
+        <translation>Перегляд електричних схем </translation>
+    </message>
+    <message>
+        <source>Схема секціювання</source>
+        <translation>Схема секціювання</translation>
+    </message>
+    <message>
+        <source>Схеми ЕЧЕ</source>
+        <translation>Схеми ЕЧЕ</translation>
+    </message>
+    <message>
+        <source>Схеми АБ, ПЕ (ДПР)</source>
+        <translation>Схеми АБ, ПЕ (ДПР)</translation>
+    </message>
+    <message>
+        <source>Схеми зовнішнього електропостачання</source>
+        <translation>Схеми зовнішнього електропостачання</translation>
+    </message>
+    <message>
+        <source>Коло</source>
+        <translation>Коло</translation>
+    </message>
+    <message>
+        <source>Станції</source>
+        <translation>Станції</translation>
+    </message>
+    <message>
+        <source>Підстанції</source>
+        <translation>Підстанції</translation>
+    </message>
+    <message>
+        <source>РУ</source>
+        <translation>РУ</translation>
+    </message>
+    <message>
+        <source>Використовувати тільки при зміні переліку станцій</source>
+        <translation>Використовувати тільки при зміні переліку станцій</translation>
+    </message>
+    <message>
+        <source>Оновити станції</source>
+        <translation>Оновити станції</translation>
+    </message>
+    <message>
+        <source>Оновити ЕЧЕ</source>
+        <translation>Оновити ЕЧЕ</translation>
+    </message>
+    <message>
+        <source>Використовувати при зміні переліку дистацій або енергодиспетчерських кіл</source>
+        <translation>Використовувати при зміні переліку дистацій або енергодиспетчерських кіл</translation>
+    </message>
+    <message>
+        <source>Увеличить масштаб</source>
+        <translation>Збільшити масштаб</translation>
+    </message>
+    <message>
+        <source>Текущий масштаб</source>
+        <translation>Поточний масштаб</translation>
+    </message>
+    <message>
+        <source>Уменьшить масштаб</source>
+        <translation>Зменшити масштаб</translation>
+    </message>
+    <message>
+        <source>Вся схема у вікні (Ctrl+1)</source>
+        <translation>Вся схема у вікні (Ctrl+1)</translation>
+    </message>
+    <message>
+        <source>Друк</source>
+        <translation>Друк</translation>
+    </message>
+    <message>
+        <source>Друк (Ctrl+P)</source>
+        <translation>Друк (Ctrl+P)</translation>
+    </message>
+    <message>
+        <source>Зберегти як…</source>
+        <translation>Зберегти як…</translation>
+    </message>
+    <message>
+        <source>Зберегти зображення схеми: PNG, SVG або PDF</source>
+        <translation>Зберегти зображення схеми: PNG, SVG або PDF</translation>
+    </message>
+    <message>
+        <source>Видиму частину…</source>
+        <translation>Видиму частину…</translation>
+    </message>
+    <message>
+        <source>Всю схему…</source>
+        <translation>Всю схему…</translation>
+    </message>
+    <message>
+        <source>Позначення, номер, код або текст</source>
+        <translation>Позначення, номер, код або текст</translation>
+    </message>
+    <message>
+        <source>Попередній (Shift+F3)</source>
+        <translation>Попередній (Shift+F3)</translation>
+    </message>
+    <message>
+        <source>Наступний (Enter, F3)</source>
+        <translation>Наступний (Enter, F3)</translation>
+    </message>
+    <message>
+        <source>Закрити (Esc)</source>
+        <translation>Закрити (Esc)</translation>
+    </message>
+    <message>
+        <source>Пошук:</source>
+        <translation>Пошук:</translation>
+    </message>
+    <message>
+        <source>Зв&apos;язана мережа: %1 об&apos;єкт(ів)</source>
+        <translation>Зв&apos;язана мережа: %1 об&apos;єкт(ів)</translation>
+    </message>
+    <message>
+        <source>Зберегти зображення схеми</source>
+        <translation>Зберегти зображення схеми</translation>
+    </message>
+    <message>
+        <source>Оновлення переліків…</source>
+        <translation>Оновлення переліків…</translation>
+    </message>
+    <message>
+        <source>%1 з %2</source>
+        <translation>%1 з %2</translation>
+    </message>
+    <message>
+        <source>railway NDor=</source>
+        <translation>залізниці NDor=</translation>
+    </message>
+    <message>
+        <source> of option.ini is not in Pdor.DB</source>
+        <translation> з option.ini немає в Pdor.DB</translation>
+    </message>
+    <message>
+        <source>district NDist=</source>
+        <translation>дистанції NDist=</translation>
+    </message>
+    <message>
+        <source> of option.ini is not in Pdist.DB</source>
+        <translation> з option.ini немає в Pdist.DB</translation>
+    </message>
+    <message>
+        <source>alias </source>
+        <translation>псевдонім </translation>
+    </message>
+    <message>
+        <source> points outside the installation </source>
+        <translation> вказує за межі встановлення </translation>
+    </message>
+    <message>
+        <source> (set Path= in </source>
+        <translation> (задайте Path= у </translation>
+    </message>
+    <message>
+        <source>, relative paths are taken from its folder)</source>
+        <translation>, відносні шляхи беруться від його папки)</translation>
+    </message>
+    <message>
+        <source>: scheme directory vesk</source>
+        <translation>: папка схем vesk</translation>
+    </message>
+    <message>
+        <source>: equipment states NPO.DB missing in vesk</source>
+        <translation>: немає станів обладнання NPO.DB у vesk</translation>
+    </message>
+    <message>
+        <source>: sectioning scheme </source>
+        <translation>: схема секціювання </translation>
+    </message>
+    <message>
+        <source>station </source>
+        <translation>станція </translation>
+    </message>
+    <message>
+        <source> (circuit </source>
+        <translation> (коло </translation>
+    </message>
+    <message>
+        <source>): line scheme sa</source>
+        <translation>): схема перегонів sa</translation>
+    </message>
+    <message>
+        <source>): scheme </source>
+        <translation>): схема </translation>
+    </message>
+    <message>
+        <source> missing</source>
+        <translation> — немає</translation>
+    </message>
+    <message>
+        <source>: device </source>
+        <translation>: пристрій </translation>
+    </message>
+    <message>
+        <source> has no detail scheme </source>
+        <translation> не має детальної схеми </translation>
+    </message>
+    <message>
+        <source>substation </source>
+        <translation>підстанція </translation>
+    </message>
+    <message>
+        <source> (it belongs to another user; remove it)</source>
+        <translation> (він належить іншому користувачу; видаліть його)</translation>
+    </message>
+    <message>
+        <source>: the lock file </source>
+        <translation>: файл блокування </translation>
+    </message>
+    <message>
+        <source> is not a regular file; remove it</source>
+        <translation> не є звичайним файлом; видаліть його</translation>
+    </message>
+    <message>
+        <source>: another user or window keeps the table locked for writing</source>
+        <translation>: інший користувач або вікно тримає таблицю заблокованою для запису</translation>
+    </message>
+    <message>
+        <source>: the folder </source>
+        <translation>: у папку </translation>
+    </message>
+    <message>
+        <source> may not be written by this user (a read-only installation); nothing was changed</source>
+        <translation> цьому користувачу писати не можна (встановлення лише для читання); нічого не змінено</translation>
+    </message>
+    <message>
+        <source>: the table is in exclusive use or being written by another user or window</source>
+        <translation>: таблицю монопольно використовує або записує інший користувач чи вікно</translation>
+    </message>
+</context>
+</TS>
