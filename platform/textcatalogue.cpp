@@ -356,6 +356,15 @@ const char* const kSources[] = {
     QT_TRANSLATE_NOOP("skorna",
                       " may not be written by this user (a read-only installation); nothing was changed"),
     QT_TRANSLATE_NOOP("skorna", ": the table is in exclusive use or being written by another user or window"),
+    QT_TRANSLATE_NOOP("skorna", "the circuit's directory is not known"),
+    QT_TRANSLATE_NOOP("skorna", "' in field "),
+    QT_TRANSLATE_NOOP("skorna", " is not a valid integer"),
+    QT_TRANSLATE_NOOP("skorna", "' is not a valid value for field "),
+    QT_TRANSLATE_NOOP("skorna", " is numbered by the table"),
+    QT_TRANSLATE_NOOP("skorna", "field "),
+    QT_TRANSLATE_NOOP("skorna", ": there is no record to delete"),
+    QT_TRANSLATE_NOOP("skorna", ": there is no record to edit"),
+    QT_TRANSLATE_NOOP("skorna", ": a record is being edited already"),
 };
 
 }  // namespace

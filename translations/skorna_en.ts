@@ -1303,5 +1303,41 @@
         <source>: the table is in exclusive use or being written by another user or window</source>
         <translation>: the table is in exclusive use or being written by another user or window</translation>
     </message>
+    <message>
+        <source>the circuit&apos;s directory is not known</source>
+        <translation>the circuit&apos;s directory is not known</translation>
+    </message>
+    <message>
+        <source>&apos; in field </source>
+        <translation>&apos; in field </translation>
+    </message>
+    <message>
+        <source> is not a valid integer</source>
+        <translation> is not a valid integer</translation>
+    </message>
+    <message>
+        <source>&apos; is not a valid value for field </source>
+        <translation>&apos; is not a valid value for field </translation>
+    </message>
+    <message>
+        <source> is numbered by the table</source>
+        <translation> is numbered by the table</translation>
+    </message>
+    <message>
+        <source>field </source>
+        <translation>field </translation>
+    </message>
+    <message>
+        <source>: there is no record to delete</source>
+        <translation>: there is no record to delete</translation>
+    </message>
+    <message>
+        <source>: there is no record to edit</source>
+        <translation>: there is no record to edit</translation>
+    </message>
+    <message>
+        <source>: a record is being edited already</source>
+        <translation>: a record is being edited already</translation>
+    </message>
 </context>
 </TS>

@@ -1303,5 +1303,41 @@
         <source>: the table is in exclusive use or being written by another user or window</source>
         <translation>: таблицю монопольно використовує або записує інший користувач чи вікно</translation>
     </message>
+    <message>
+        <source>the circuit&apos;s directory is not known</source>
+        <translation>папка кола невідома</translation>
+    </message>
+    <message>
+        <source>&apos; in field </source>
+        <translation>&apos; у полі </translation>
+    </message>
+    <message>
+        <source> is not a valid integer</source>
+        <translation> не є правильним цілим числом</translation>
+    </message>
+    <message>
+        <source>&apos; is not a valid value for field </source>
+        <translation>&apos; не є правильним значенням поля </translation>
+    </message>
+    <message>
+        <source> is numbered by the table</source>
+        <translation> нумерує сама таблиця</translation>
+    </message>
+    <message>
+        <source>field </source>
+        <translation>поле </translation>
+    </message>
+    <message>
+        <source>: there is no record to delete</source>
+        <translation>: немає запису для видалення</translation>
+    </message>
+    <message>
+        <source>: there is no record to edit</source>
+        <translation>: немає запису для редагування</translation>
+    </message>
+    <message>
+        <source>: a record is being edited already</source>
+        <translation>: запис уже редагується</translation>
+    </message>
 </context>
 </TS>
