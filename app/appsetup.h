@@ -4,13 +4,26 @@
 // language of the system.
 
 #include <QLocale>
+#include <functional>
 #include <string>
 
 #include "platform/texts.h"
 
 class QTranslator;
+class QWidget;
 
 namespace app {
+
+/// Why no window can be shown, in one sentence for standard error; empty when one can. Asked
+/// before QApplication exists (which would abort without a display): with no platform named (by
+/// -platform or QT_QPA_PLATFORM) Qt looks for an X or Wayland display. `env` reads the environment.
+std::string displayProblem(bool platformGiven, const std::function<const char*(const char*)>& env);
+
+/// The About box's text: the version, the licence and the installation in use (empty: none,
+/// the files are shown by themselves).
+QString aboutText(const std::string& versionText, const std::string& installation);
+/// Shows the About box over `parent`.
+void showAbout(QWidget* parent, const std::string& versionText, const std::string& installation);
 
 /// Application name, version and desktop entry. No display name is set: Qt would append it
 /// to every window caption, and the captions are the windows' own texts.

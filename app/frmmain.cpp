@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/appsetup.h"
 #include "app/frmadapt.h"
 #include "app/frmshema.h"
 #include "app/keypreview.h"
@@ -97,6 +98,9 @@ TFrmMain::TFrmMain(Program& program) : m_program(program) {
     SpeedButton1 = button(platform::ui("Вихід"), platform::ui("Выход"), this);
     SpeedButton1->setMinimumSize(90, 40);
     connect(SpeedButton1, &QPushButton::clicked, this, &QWidget::close);
+    AboutButton = button(QStringLiteral("Про програму"),
+                         QStringLiteral("Версія, ліцензія, папка встановлення (F1)"), this);
+    connect(AboutButton, &QPushButton::clicked, this, &TFrmMain::showAbout);
 
     RB1 = new QRadioButton(platform::ui("Схема секціювання"), this);
     RB2 = new QRadioButton(platform::ui("Схеми ЕЧЕ"), this);
@@ -139,7 +143,10 @@ TFrmMain::TFrmMain(Program& program) : m_program(program) {
     headings->addWidget(LblDist);
     headings->addWidget(TitleLabel);
     headings->addWidget(LblVidSh);
-    grid->addWidget(SpeedButton1, 0, 0, Qt::AlignLeft | Qt::AlignTop);
+    auto* corner = new QVBoxLayout;
+    corner->addWidget(SpeedButton1, 0, Qt::AlignLeft);
+    corner->addWidget(AboutButton, 0, Qt::AlignLeft);
+    grid->addLayout(corner, 0, 0, Qt::AlignLeft | Qt::AlignTop);
     grid->addLayout(headings, 0, 1, 1, 3);
 
     auto* kinds = new QVBoxLayout;
@@ -254,6 +261,10 @@ void TFrmMain::FormActivate() {
     refreshGrids();
 }
 
+void TFrmMain::showAbout() {
+    app::showAbout(this, m_program.VersionText, site::ProgramDir());
+}
+
 void TFrmMain::closeEvent(QCloseEvent* e) {
     QWidget::closeEvent(e);
     if (e->isAccepted()) emit closed();
@@ -262,6 +273,10 @@ void TFrmMain::closeEvent(QCloseEvent* e) {
 bool TFrmMain::keyPressed(QKeyEvent& key) {
     if (key.key() == Qt::Key_Escape) {
         close();
+        return true;
+    }
+    if (key.key() == Qt::Key_F1) {
+        showAbout();
         return true;
     }
     if (key.key() == Qt::Key_F9) {

@@ -37,6 +37,7 @@ public:
     void ApplyViewKind();
     /// Rows of every grid again from their tables.
     void refreshGrids(const TableGrid* except = nullptr);
+    void showAbout();
 
     // Row clicks, buttons and keys, as the controls call them.
     void StationGridCellClick();
@@ -62,6 +63,8 @@ public:
     ElidedLabel* LblVidSh;
     QLabel* LblKr;
     QPushButton* SpeedButton1;
+    /// The About box: version, licence, installation in use (also F1).
+    QPushButton* AboutButton;
     QRadioButton* RB1;
     QRadioButton* RB2;
     QRadioButton* RB3;

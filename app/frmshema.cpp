@@ -18,8 +18,13 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <exception>
+#include <stdexcept>
+#include <utility>
 
+#include "app/appsetup.h"
 #include "app/frmmain.h"
 #include "app/keypreview.h"
 #include "app/program.h"
@@ -98,7 +103,7 @@ void ClickLabel::mousePressEvent(QMouseEvent* event) {
     emit clicked();
 }
 
-TFrmShemaBase::TFrmShemaBase(Program& program) : m_program(program) {
+TFrmShemaBase::TFrmShemaBase(Program* program) : m_program(program) {
     fill(this, kBarColor);
     resize(1200, 800);
 
@@ -242,9 +247,10 @@ TFrmShemaBase::TFrmShemaBase(Program& program) : m_program(program) {
     StateStatus = stateStatusLabel(this, QColor(128, 0, 0));
     StateStatus->setContentsMargins(8, 2, 8, 2);
     top->addWidget(StateStatus);
-    m_states = std::make_unique<site::ShownStates>(
-        *m_program.npoStates, m_program.DM->TblNPO, SP->Objects, [this] { SP->update(); },
-        [this](const QString& text) { showStateProblem(StateStatus, text); });
+    if (m_program)
+        m_states = std::make_unique<site::ShownStates>(
+            *m_program->npoStates, m_program->DM->TblNPO, SP->Objects, [this] { SP->update(); },
+            [this](const QString& text) { showStateProblem(StateStatus, text); });
 }
 
 bool TFrmShemaBase::handleKey(QKeyEvent& key) {
@@ -263,6 +269,11 @@ bool TFrmShemaBase::handleKey(QKeyEvent& key) {
     }
     if (k == Qt::Key_F && mods == Qt::ControlModifier) {
         openFind();
+        return true;
+    }
+    if (k == Qt::Key_F1 && mods == Qt::NoModifier) {
+        // Also where no main window is open: the files shown by themselves.
+        showAbout(this, SKORNA_VERSION, m_program ? site::ProgramDir() : std::string());
         return true;
     }
     if (k == Qt::Key_F3 && (mods == Qt::NoModifier || mods == Qt::ShiftModifier)) {
@@ -329,6 +340,10 @@ bool TFrmShemaBase::handleKey(QKeyEvent& key) {
 }
 
 bool TFrmShemaBase::eventFilter(QObject* watched, QEvent* e) {
+    // A larger or smaller panel shows more or less of the scheme: the thumbs say so, once the
+    // panel has taken its new size.
+    if (watched == SP && e->type() == QEvent::Resize && SP->Opened())
+        QMetaObject::invokeMethod(this, &TFrmShemaBase::syncViewControls, Qt::QueuedConnection);
     if (watched == SP && e->type() == QEvent::MouseButtonPress) {
         const auto* m = static_cast<QMouseEvent*>(e);
         if (m->button() == Qt::LeftButton && m->modifiers() == Qt::ControlModifier) {
@@ -416,10 +431,15 @@ void TFrmShemaBase::zoomBy(int notches) {
 
 void TFrmShemaBase::scrollBy(int tenthsX, int tenthsY) {
     const platform::Rect v = SP->viewport().visible();
-    SP->SetShiftScreenX(
-        static_cast<int32_t>(SP->ShiftScreenX() + (int64_t{v.right} - v.left) * tenthsX / 10));
-    SP->SetShiftScreenY(
-        static_cast<int32_t>(SP->ShiftScreenY() + (int64_t{v.bottom} - v.top) * tenthsY / 10));
+    const int32_t w = v.right - v.left;
+    const int32_t h = v.bottom - v.top;
+    const int32_t x = SP->ShiftScreenX();
+    const int32_t y = SP->ShiftScreenY();
+    // Keys scroll as far as the bars do: not into the empty space beyond the scheme.
+    SP->SetShiftScreenX(site::scrollWithin(savedBounds.left, savedBounds.right, w, x,
+                                           static_cast<int32_t>(x + int64_t{w} * tenthsX / 10)));
+    SP->SetShiftScreenY(site::scrollWithin(savedBounds.top, savedBounds.bottom, h, y,
+                                           static_cast<int32_t>(y + int64_t{h} * tenthsY / 10)));
     syncViewControls();
 }
 
@@ -438,14 +458,28 @@ void TFrmShemaBase::scrollToEdge(bool start) {
     syncViewControls();
 }
 
+site::ScrollSetup TFrmShemaBase::scrollSetup() const {
+    const platform::Rect v = SP->viewport().visible();
+    return site::scrollSetup(savedBounds, v.right - v.left, v.bottom - v.top, SP->ShiftScreenX(),
+                             SP->ShiftScreenY());
+}
+
+void TFrmShemaBase::setScrollBars(const site::ScrollSetup& s) {
+    ScrollBar1->setRange(s.min1, s.max1);
+    ScrollBar2->setRange(s.min2, s.max2);
+    ScrollBar1->setPageStep(s.page1);
+    ScrollBar2->setPageStep(s.page2);
+    for (QScrollBar* b : {ScrollBar1, ScrollBar2}) b->setSingleStep(site::ScrollSetup::kSmallChange);
+    ScrollBar1->setValue(s.pos1);
+    ScrollBar2->setValue(s.pos2);
+}
+
 void TFrmShemaBase::syncViewControls() {
     LabelM->setText(QString::number(SP->Zoom()));
-    const site::ScrollSetup s = site::scrollSetup(savedBounds, SP->ShiftScreenX(), SP->ShiftScreenY());
     // The bars show where the view is; moving them here must not move it back.
     const QSignalBlocker b1(ScrollBar1);
     const QSignalBlocker b2(ScrollBar2);
-    ScrollBar1->setValue(s.pos1);
-    ScrollBar2->setValue(s.pos2);
+    setScrollBars(scrollSetup());
 }
 
 bool TFrmShemaBase::exportTo(const QString& path, bool whole) {
@@ -508,16 +542,25 @@ bool TFrmShemaBase::event(QEvent* e) {
 }
 
 void TFrmShemaBase::switchStateAlias() {
-    if (m_program.CurrentCircuitCode == m_program.NpoCircuitCode) return;
-    db::Table& npo = m_program.DM->TblNPO;
+    if (m_program->CurrentCircuitCode == m_program->NpoCircuitCode) return;
+    db::Table& npo = m_program->DM->TblNPO;
     npo.close();
-    npo.setDatabaseName("skorna" + m_program.CurrentCircuitCode);
-    m_program.NpoCircuitCode = m_program.CurrentCircuitCode;
+    npo.setDatabaseName("skorna" + m_program->CurrentCircuitCode);
+    m_program->NpoCircuitCode = m_program->CurrentCircuitCode;
+}
+
+void TFrmShemaBase::forgetMarks() {
+    // Matches and traces name objects of the scheme that goes.
+    SP->Overlay = {};
+    m_find.reset({});
+    m_findText.clear();
+    FindCount->clear();
+    StatusLine->clear();
 }
 
 bool TFrmShemaBase::loadScheme(const std::string& path, bool secondRead) {
     if (path == SP->ShemFileName()) return true;
-    db::Table& npo = m_program.DM->TblNPO;
+    db::Table& npo = m_program->DM->TblNPO;
     // The file the failing step works on goes into the message's detail, with the cause.
     std::string file = tableFile(npo);
     bool current = true;
@@ -525,18 +568,13 @@ bool TFrmShemaBase::loadScheme(const std::string& path, bool secondRead) {
         // Every state of the scheme comes from one reading of NPO.DB, made before the load.
         // The window's thread does not wait for a file being written: the scheme shows the
         // version read before (or undetermined states) and its watch looks again shortly.
-        const site::StateReadScope states(m_program.npoStates.get(), false);
+        const site::StateReadScope states(m_program->npoStates.get(), false);
         current = states.ready();
-        SP->setStates(m_program.npoStates->states());
+        SP->setStates(m_program->npoStates->states());
         npo.open();
         file = path;
         SP->SetOpened(false);
-        // Matches and traces name objects of the scheme that goes.
-        SP->Overlay = {};
-        m_find.reset({});
-        m_findText.clear();
-        FindCount->clear();
-        StatusLine->clear();
+        forgetMarks();
         SP->ProgramDir = site::ProgramDir();
         SP->SetShemFileName(path);
         SP->SetOpened(true);
@@ -577,16 +615,8 @@ void TFrmShemaBase::placeView(const site::SchemeRequest& request) {
     SP->Objects.GetRect(savedBounds);
     savedShiftX = SP->ShiftScreenX();
     savedShiftY = SP->ShiftScreenY();
-    const site::ScrollSetup s = site::scrollSetup(savedBounds, savedShiftX, savedShiftY);
     // Moving the bars moves the view through their handlers; the saved shift is put back after.
-    ScrollBar1->setRange(s.min1, s.max1);
-    ScrollBar2->setRange(s.min2, s.max2);
-    for (QScrollBar* b : {ScrollBar1, ScrollBar2}) {
-        b->setPageStep(site::ScrollSetup::kLargeChange);
-        b->setSingleStep(site::ScrollSetup::kSmallChange);
-    }
-    ScrollBar1->setValue(s.pos1);
-    ScrollBar2->setValue(s.pos2);
+    setScrollBars(scrollSetup());
     SP->SetShiftScreenX(savedShiftX);
     SP->SetShiftScreenY(savedShiftY);
     SP->update();
@@ -613,12 +643,12 @@ void TFrmShemaBase::LabelMClick() {
 }
 
 void TFrmShemaBase::BtnPrintClick() {
-    view::TPrintShemDlg dialog(this, m_program.VisualPrintDlg.get());
+    view::TPrintShemDlg dialog(this, m_program ? m_program->VisualPrintDlg.get() : nullptr);
     dialog.SetList(&SP->Objects, &SP->Fragments);
     dialog.exec();
 }
 
-TFrmShemaKS::TFrmShemaKS(Program& program) : TFrmShemaBase(program) {}
+TFrmShemaKS::TFrmShemaKS(Program& program) : TFrmShemaBase(&program) {}
 
 void TFrmShemaKS::FormActivate() {
     if (!ReloadPending) return;
@@ -627,12 +657,12 @@ void TFrmShemaKS::FormActivate() {
     try {
         switchStateAlias();
         blocks::CurrentSchemePath().clear();
-        const TFrmMain& main = *m_program.FrmMain;
+        const TFrmMain& main = *m_program->FrmMain;
         const char letter = main.RB3->isChecked() ? 'a' : main.RB4->isChecked() ? 'v' : 's';
-        const std::string path = site::circuitSchemePath(site::ProgramDir(), codeInNames(m_program), letter);
+        const std::string path = site::circuitSchemePath(site::ProgramDir(), codeInNames(*m_program), letter);
         blocks::CurrentSchemePath() = path;
         if (!loadScheme(path, true)) return;
-        placeView(m_program.KsRequest);
+        placeView(m_program->KsRequest);
     } catch (const std::exception& e) {
         platform::ShowError(e.what());
     }
@@ -648,31 +678,95 @@ bool TFrmShemaKS::eventFilter(QObject* watched, QEvent* e) {
     return false;
 }
 
+void TFrmShemaKS::closeEvent(QCloseEvent* event) {
+    if (m_program->FrmDopSh) m_program->FrmDopSh->close();
+    TFrmShemaBase::closeEvent(event);
+}
+
 void TFrmShemaKS::PanelMouseDown(QPoint pos) {
     platform::Point p{pos.x(), pos.y()};
     SP->ScreenToShem(&p, 1);
     const auto* block = dynamic_cast<const blocks::TBlockEquipment*>(SP->Objects.ObjectAt(p));
     if (!block || block->EqCode < 800) return;
-    m_program.FrmDopSh->ShowDetail(block->EqCode);
+    m_program->FrmDopSh->ShowDetail(block->EqCode);
 }
 
-TFrmShemaPods::TFrmShemaPods(Program& program) : TFrmShemaBase(program) {}
+TFrmShemaPods::TFrmShemaPods(Program& program) : TFrmShemaBase(&program) {}
 
 void TFrmShemaPods::FormActivate() {
     SP->hide();
     try {
         switchStateAlias();
-        const std::string obozn = platform::cp1251ToUtf8(m_program.DM->TblPodsAll.active()
-                                                             ? m_program.DM->TblPodsAll.asString("OboznPods")
+        const std::string obozn = platform::cp1251ToUtf8(m_program->DM->TblPodsAll.active()
+                                                             ? m_program->DM->TblPodsAll.asString("OboznPods")
                                                              : std::string());
         const std::string path =
-            site::substationSchemePath(site::ProgramDir(), codeInNames(m_program), obozn);
+            site::substationSchemePath(site::ProgramDir(), codeInNames(*m_program), obozn);
         blocks::CurrentSchemePath() = path;
         if (!loadScheme(path, false)) return;
-        placeView(m_program.PodsRequest);
+        placeView(m_program->PodsRequest);
     } catch (const std::exception& e) {
         platform::ShowError(e.what());
     }
+}
+
+TFrmShemaFile::TFrmShemaFile(Program* program, std::string path)
+    : TFrmShemaBase(program), m_path(std::move(path)) {
+    setTitle(QFileInfo(QString::fromStdString(m_path)).fileName());
+    if (m_program) {
+        // A circuit's folder in the installation: ProgramDir + "vesk" + code.
+        const std::string folder =
+            QFileInfo(QString::fromStdString(m_path)).absolutePath().toStdString() + "/";
+        const std::string prefix = site::ProgramDir() + "vesk";
+        if (folder.size() > prefix.size() + 1 && folder.compare(0, prefix.size(), prefix) == 0 &&
+            folder.find('/', prefix.size()) == folder.size() - 1)
+            m_circuit =
+                platform::utf8ToCp1251(folder.substr(prefix.size(), folder.size() - prefix.size() - 1));
+    }
+}
+
+bool TFrmShemaFile::open() {
+    SP->hide();
+    blocks::CurrentSchemePath() = m_path;
+    bool loaded = false;
+    if (!m_circuit.empty()) {
+        // The states of the file's circuit, read as the scheme windows read them.
+        db::Table& npo = m_program->DM->TblNPO;
+        if (m_program->NpoCircuitCode != m_circuit) {
+            npo.close();
+            npo.setDatabaseName("skorna" + m_circuit);
+            m_program->NpoCircuitCode = m_circuit;
+        }
+        loaded = loadScheme(m_path, true);
+    } else {
+        // No states: the devices show none, whatever circuit the program shows elsewhere.
+        blocks::EquipmentStateSource* const states = blocks::equipmentStates();
+        blocks::setEquipmentStates(nullptr);
+        try {
+            SP->SetOpened(false);
+            SP->setStates(nullptr);
+            forgetMarks();
+            // Outside an installation the file's own folder stands for it.
+            SP->ProgramDir =
+                m_program ? site::ProgramDir()
+                          : QFileInfo(QString::fromStdString(m_path)).absolutePath().toStdString() + "/";
+            SP->SetShemFileName(m_path);
+            SP->SetOpened(true);
+            loaded = SP->Opened();
+            if (!loaded) throw std::runtime_error(std::strerror(ENOENT));
+        } catch (const std::exception& e) {
+            SP->SetOpened(false);
+            SP->SetShemFileName(std::string());
+            platform::ShowNotice(site::messages::kSchemeOpenError, m_path + "\n" + e.what());
+        }
+        blocks::setEquipmentStates(states);
+    }
+    if (!loaded) return false;
+    SP->show();
+    platform::Rect bounds;
+    SP->Objects.GetRect(bounds);
+    placeView({SP->Zoom(), bounds.left, bounds.top});
+    return true;
 }
 
 TFrmDopSh::TFrmDopSh(Program& program) : m_program(program) {

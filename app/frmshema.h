@@ -40,7 +40,8 @@ protected:
 class TFrmShemaBase : public QWidget {
     Q_OBJECT
 public:
-    explicit TFrmShemaBase(Program& program);
+    /// `program` is null only for a scheme file outside the installation (TFrmShemaFile).
+    explicit TFrmShemaBase(Program* program);
     ~TFrmShemaBase() override;
 
     /// Shows the window maximized and in front, and runs its activation.
@@ -116,8 +117,13 @@ protected:
     bool loadScheme(const std::string& path, bool secondRead);
     /// Shows the panel at the request's zoom and shift and sets up the scroll bars.
     void placeView(const site::SchemeRequest& request);
+    /// Forgets the find bar's matches and the traced network of the scheme that goes.
+    void forgetMarks();
+    /// The scroll bars for the view as it is now.
+    [[nodiscard]] site::ScrollSetup scrollSetup() const;
+    void setScrollBars(const site::ScrollSetup& s);
 
-    Program& m_program;
+    Program* m_program;
 
 private:
     KeyPreview* m_keys;
@@ -128,8 +134,8 @@ public:
     /// Under the panel, shown only while the states on screen could not be brought up to date.
     ElidedLabel* StateStatus;
 
-private:
-    /// The shown scheme's states following NPO.DB.
+protected:
+    /// The shown scheme's states following NPO.DB; null without a program.
     std::unique_ptr<site::ShownStates> m_states;
 };
 
@@ -146,6 +152,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    /// The detail window belongs to the scheme shown here: it closes with this window.
+    void closeEvent(QCloseEvent* event) override;
 };
 
 class TFrmShemaPods : public TFrmShemaBase {
@@ -154,6 +162,27 @@ public:
     explicit TFrmShemaPods(Program& program);
     /// Every activation places the view anew from the main window's request.
     void FormActivate() override;
+};
+
+/// A scheme file opened by its path (skorna FILE.shm). Its fragment library is the one beside it.
+/// When the file lies in a circuit folder (vesk + code) of the running program's installation,
+/// its devices show that circuit's states; otherwise they show none. The caption is the file name.
+class TFrmShemaFile : public TFrmShemaBase {
+    Q_OBJECT
+public:
+    /// `program` is the running program when the file lies in its installation, else null.
+    TFrmShemaFile(Program* program, std::string path);
+    /// The file is loaded by open(), not on activation.
+    void FormActivate() override {}
+    /// Loads the file and shows it whole; false after the message when it cannot be opened.
+    bool open();
+    [[nodiscard]] const std::string& path() const { return m_path; }
+    /// The circuit whose states the file shows (its folder's name after "vesk"); empty for none.
+    [[nodiscard]] const std::string& circuit() const { return m_circuit; }
+
+private:
+    std::string m_path;
+    std::string m_circuit;
 };
 
 class TFrmDopSh : public QWidget {

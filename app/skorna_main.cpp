@@ -2,14 +2,21 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QSettings>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "app/appsetup.h"
+#include "app/filewindows.h"
 #include "app/frmmain.h"
+#include "app/instancechannel.h"
 #include "app/program.h"
 #include "app/viewerargs.h"
 #include "blocks/kinds.h"
@@ -42,6 +49,36 @@ int main(int argc, char** argv) {
         case app::ViewerArgs::Action::Run:
             break;
     }
+    // The files as this start sees them: a running copy has another working folder.
+    QStringList files;
+    for (const std::string& f : options.files)
+        files << QFileInfo(QString::fromStdString(f)).absoluteFilePath();
+
+    // One running copy per user: a second start hands its files (or nothing) over and ends.
+    site::SingleInstanceLock lock("Skorna");
+    const QString channel = app::channelPath(QString::fromStdString(lock.path()));
+    if (!lock.mayRun()) {
+        const QCoreApplication core(argc, argv);
+        // The running copy listens a moment after it took the lock: a start just before may wait.
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            if (app::sendRequest(channel, files)) return 0;
+            QThread::msleep(150);
+        }
+        platform::useTexts(platform::localeTextMode());
+        std::fprintf(stderr, "skorna: %s\n", platform::tx(site::messages::kAlreadyRunning).c_str());
+        return 1;
+    }
+    if (!lock.why().empty()) std::fprintf(stderr, "skorna: %s\n", platform::tx(lock.why()).c_str());
+
+    // QApplication aborts without a display; say so in one sentence instead.
+    if (const std::string problem =
+            app::displayProblem(options.platformGiven, [](const char* name) { return std::getenv(name); });
+        !problem.empty()) {
+        std::fprintf(stderr, "skorna: %s\n", problem.c_str());
+        return 1;
+    }
+    // The X window class names the desktop entry, as the Wayland application id does.
+    if (qEnvironmentVariableIsEmpty("RESOURCE_NAME")) qputenv("RESOURCE_NAME", "org.skorna.Skorna");
     QApplication application(argc, argv);
     app::setUpApplication(versionText);
     // The user's own settings (the installation last used) go under ~/.config/Skorna/.
@@ -61,23 +98,42 @@ int main(int argc, char** argv) {
         return code;
     };
 
-    site::SingleInstanceLock lock("Skorna");
-    if (!lock.mayRun()) {
-        std::fprintf(stderr, "skorna: %s\n", platform::tx(site::messages::kAlreadyRunning).c_str());
-        platform::ShowNotice(site::messages::kAlreadyRunning);
-        platform::setNoticeSink(nullptr);
-        return 0;
-    }
-    if (!lock.why().empty()) std::fprintf(stderr, "skorna: %s\n", platform::tx(lock.why()).c_str());
+    // Later starts hand their requests over here.
+    app::InstanceServer server;
+    if (lock.acquired() && !server.listen(channel))
+        std::fprintf(stderr, "skorna: %s: %s; a second start cannot hand its files over\n",
+                     channel.toLocal8Bit().constData(), server.errorString().toLocal8Bit().constData());
 
-    // The installation: --dir, SKORNA_DIR, the one of the last start, the program's folder, or
-    // the operator's choice.
+    // Scheme files alone: the installation is the one the first of them lies in; a file in none
+    // is shown by itself (the library beside it, no states), without the main window.
+    std::optional<std::string> fileInstallation;
+    for (const QString& f : files) {
+        const std::string dir = site::installationOf(f.toStdString());
+        if (!dir.empty()) {
+            fileInstallation = dir;
+            break;
+        }
+    }
+    if (!files.isEmpty() && !options.dir && !fileInstallation) {
+        blocks::registerAllClasses();
+        app::FileWindows windows(nullptr);
+        QObject::connect(&server, &app::InstanceServer::requested, [&windows](const QStringList& more) {
+            windows.open(more);
+            windows.raise();
+        });
+        windows.open(files);
+        const int status = QApplication::exec();
+        platform::setNoticeSink(nullptr);
+        return status;
+    }
+
+    // The installation: --dir (or the one the files lie in), SKORNA_DIR, the one of the last
+    // start, the program's folder, or the operator's choice.
     site::InstallationCandidates candidates;
-    candidates.dirOption = options.dir;
+    candidates.dirOption = options.dir ? options.dir : fileInstallation;
     if (const char* env = std::getenv("SKORNA_DIR"); env && *env) candidates.environment = env;
-    QSettings remembered;
-    if (const QString last = remembered.value(QStringLiteral("installation")).toString(); !last.isEmpty())
-        candidates.remembered = last.toStdString();
+    if (std::string last = site::rememberedInstallation(); !last.empty())
+        candidates.remembered = std::move(last);
     candidates.programDir = site::ProgramDir();
     site::InstallationChoice choice = site::findInstallation(candidates);
     for (const auto& note : choice.notes) std::fprintf(stderr, "skorna: %s\n", platform::tx(note).c_str());
@@ -96,7 +152,7 @@ int main(int argc, char** argv) {
         }
     }
     site::ProgramDir() = choice.dir;
-    remembered.setValue(QStringLiteral("installation"), QString::fromStdString(choice.dir));
+    site::rememberInstallation(choice.dir);
     blocks::registerAllClasses();
 
     int status = 0;
@@ -121,6 +177,19 @@ int main(int argc, char** argv) {
         app::Program program(sessionConfig, versionText);
         QObject::connect(program.FrmMain.get(), &app::TFrmMain::closed, &application, &QApplication::quit);
         program.FrmMain->showMaximized();
+        app::FileWindows windows(&program);
+        QObject::connect(&server, &app::InstanceServer::requested,
+                         [&program, &windows](const QStringList& more) {
+                             windows.open(more);
+                             if (!more.isEmpty()) return;
+                             QWidget* main = program.FrmMain.get();
+                             if (main->isMinimized()) main->showMaximized();
+                             main->raise();
+                             main->activateWindow();
+                         });
+        // The files open once the main window has begun.
+        if (!files.isEmpty())
+            QTimer::singleShot(0, program.FrmMain.get(), [&windows, files] { windows.open(files); });
         // Without a window manager the window may never be activated; its start-up runs anyway.
         QTimer::singleShot(0, program.FrmMain.get(), [&program] { program.FrmMain->FormActivate(); });
         status = QApplication::exec();

@@ -79,7 +79,10 @@ ViewerArgs parseViewerArgs(const QStringList& args) {
         result.action = ViewerArgs::Action::Help;
         result.text =
             QStringLiteral(
-                "Usage: skorna [--dir DIR] [Qt options]\n\n%1\n\nOptions:\n"
+                "Usage: skorna [--dir DIR] [FILE.shm ...] [Qt options]\n\n%1\n\n"
+                "Each FILE.shm opens in a scheme window, with the installation it lies in, if any;\n"
+                "otherwise with the fragment library beside it and no equipment states. When the\n"
+                "viewer runs already, the files open in it.\n\nOptions:\n"
                 "  -h, --help     %2\n  -v, --version  %3\n  --dir DIR      %4\n\n"
                 "Qt's standard options are accepted too: -platform NAME, -style NAME, -reverse, ...\n"
                 "The database session's aliases are read from SKORNA_SESSION when it is set, otherwise\n"
@@ -93,11 +96,9 @@ ViewerArgs parseViewerArgs(const QStringList& args) {
         result.action = ViewerArgs::Action::Version;
         return result;
     }
-    if (!parser.positionalArguments().isEmpty()) {
-        result.action = ViewerArgs::Action::Error;
-        result.text = "unexpected argument '" + parser.positionalArguments().first().toStdString() + "'";
-        return result;
-    }
+    for (const QString& file : parser.positionalArguments()) result.files.push_back(file.toStdString());
+    result.platformGiven =
+        parser.isSet(QStringLiteral("platform")) || parser.isSet(QStringLiteral("display"));
     if (parser.isSet(dirOption)) result.dir = parser.value(dirOption).toStdString();
     return result;
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -12,6 +13,8 @@ struct ViewerArgs {
     enum class Action { Run, Help, Version, Error };
     Action action = Action::Run;
     std::optional<std::string> dir;  ///< --dir as given
+    std::vector<std::string> files;  ///< scheme files to open, as given
+    bool platformGiven = false;      ///< -platform or -display: Qt is told where to show the windows
     std::string text;                ///< the help, or what is wrong with the command line
 };
 

@@ -18,8 +18,12 @@ struct UsageError : std::runtime_error {
 };
 
 /// A command that ran and failed: the message goes to standard error and the exit status is 1.
+/// A hint, when there is one, follows on a line of its own: what to do about it.
 struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
+    Failure(const std::string& what, std::string hintText)
+        : std::runtime_error(what), hint(std::move(hintText)) {}
+    std::string hint;
 };
 
 struct OptionSpec {

@@ -10,14 +10,17 @@
 #include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "blocks/fragment.h"
 #include "blocks/kinds.h"
 #include "cli/args.h"
 #include "cli/check.h"
@@ -37,6 +40,7 @@
 #include "platform/safefile.h"
 #include "platform/texts.h"
 #include "site/npostates.h"
+#include "site/startup.h"
 #include "view/export.h"
 #include "view/messages.h"
 #include "view/printlayout.h"
@@ -59,11 +63,27 @@ int32_t toInt(const std::string& s, const char* what) {
     }
 }
 
-std::string programDir(const Options& o) {
-    std::string d = o.has("--dir") ? o.get("--dir") : QCoreApplication::applicationDirPath().toStdString();
+// The installation a scheme is read for: --dir, then SKORNA_DIR, then the one the viewer used
+// last, as the viewer takes it; else the one the scheme lies in, else the scheme's own folder.
+std::string programDir(const Options& o, const std::string& scheme) {
+    std::string d;
+    if (o.has("--dir")) {
+        d = o.get("--dir");
+    } else {
+        site::InstallationCandidates c;
+        if (const char* env = std::getenv("SKORNA_DIR"); env && *env) c.environment = env;
+        if (std::string last = site::rememberedInstallation(); !last.empty()) c.remembered = std::move(last);
+        d = site::findInstallation(c).dir;
+        if (d.empty()) d = site::installationOf(scheme);
+        if (d.empty()) d = std::filesystem::absolute(scheme).parent_path().string();
+    }
     if (!d.empty() && d.back() != '/') d += '/';
     return d;
 }
+
+// What to do when a scheme's fragment library cannot be had.
+constexpr const char* kFragmentsHint =
+    "the scheme's fragment library is missing or unreadable: give one with --fragments LIB";
 
 // Messages shown while loading, in order; questions are answered with Cancel.
 class WarningSink : public platform::NoticeSink {
@@ -158,11 +178,11 @@ public:
     explicit LoadedScheme(const Options& o) : m_scope(m_sink) {
         m_surface.emplace();
         scheme::DC().CurDC = &m_surface->dc();
-        doc.ProgramDir = programDir(o);
         doc.FragLibOverride = o.get("--fragments");
         const std::string path = platform::resolvePath(o.positional.at(0));
         if (!std::filesystem::is_regular_file(path))
             throw Failure("Файл схемы не найден: " + o.positional[0]);
+        doc.ProgramDir = programDir(o, path);
         blocks::CurrentSchemePath() = path;
         StatesFromTable states(o);
         if (!states.warning.empty()) {
@@ -171,8 +191,13 @@ public:
         }
         doc.SetShemFileName(path);
         doc.SetOpened(true);
-        if (!doc.Opened())
-            throw Failure(m_sink.warnings.empty() ? view::msg::kSchemeNotLoaded : m_sink.warnings.back());
+        if (!doc.Opened()) {
+            if (m_sink.warnings.empty()) throw Failure(view::msg::kSchemeNotLoaded);
+            const std::string& last = m_sink.warnings.back();
+            const bool library = last.rfind(blocks::msg::kLibraryNotFoundCaption, 0) == 0 ||
+                                 last.rfind(blocks::msg::kCannotLoadLibrary, 0) == 0;
+            throw Failure(last, library ? kFragmentsHint : "");
+        }
         for (const auto& w : m_sink.warnings)
             if (w == view::msg::kSchemeNotLoaded) throw Failure(w);
     }
@@ -419,7 +444,10 @@ void cmdRebuild(const Options& o, std::string& out) {
 // Every option of the tool; each command lists those it takes.
 const std::vector<cli::OptionSpec> kOptions = {
     {"--fragments", 1, "LIB", "use this fragment library instead of the one the scheme names"},
-    {"--dir", 1, "DIR", "installation the scheme belongs to (default: the folder of skorna-cli)"},
+    {"--dir", 1, "DIR",
+     "installation the scheme belongs to (default: SKORNA_DIR, then the one\nthe viewer used last, then the "
+     "one "
+     "the scheme lies in)"},
     {"--states", 1, "NPO.DB", "device states from this table"},
     {"--password", 1, "P", "table password"},
     {"-o", 1, "OUT", "the file to write"},
@@ -566,6 +594,12 @@ int run(const std::vector<std::string>& args) {
     } catch (const UsageError& e) {
         error(name + ": " + e.what() + " (see skorna-cli " + name + " --help)");
         return 2;
+    } catch (const Failure& e) {
+        std::fputs(out.c_str(), stdout);
+        std::fflush(stdout);
+        error(e.what());
+        if (!e.hint.empty()) error(e.hint);
+        return 1;
     } catch (const std::exception& e) {
         // What a command wrote before it failed (the problems `check` found) still goes out first.
         std::fputs(out.c_str(), stdout);

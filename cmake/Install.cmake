@@ -22,6 +22,9 @@ file(WRITE ${PROJECT_BINARY_DIR}/conffiles "/etc/default/skorna-web\n")
 
 install(FILES data/${SKORNA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/${SKORNA_APP_ID}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# The type of scheme files (*.shm and their header), and its icon.
+install(FILES data/${SKORNA_APP_ID}.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
+install(FILES data/application-x-skorna-scheme.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/mimetypes)
 configure_file(data/${SKORNA_APP_ID}.metainfo.xml.in ${PROJECT_BINARY_DIR}/${SKORNA_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/${SKORNA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES data/skorna-cli.bash-completion DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
@@ -41,10 +44,21 @@ endforeach()
 add_custom_target(man_pages ALL DEPENDS ${manPages})
 install(FILES ${manPages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# The package's name, in lower case as Debian has it.
+# The package's name, in lower case as Debian has it. The README there links only to what is
+# installed beside it: the pictures and the developer's files of the source are left out.
 set(docDir ${CMAKE_INSTALL_DATADIR}/doc/skorna)
-install(FILES README.md docs/cli-json.md DESTINATION ${docDir})
-install(FILES LICENSE DESTINATION ${docDir} RENAME copyright)
+set(docReadme ${PROJECT_BINARY_DIR}/doc/README.md)
+add_custom_command(OUTPUT ${docReadme}
+  COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/README.md -DOUT=${docReadme} -P ${PROJECT_SOURCE_DIR}/cmake/DocReadme.cmake
+  DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/cmake/DocReadme.cmake
+  VERBATIM)
+add_custom_target(doc_readme ALL DEPENDS ${docReadme})
+install(FILES ${docReadme} docs/cli-json.md DESTINATION ${docDir})
+# A Debian build installs its own copyright file (debian/copyright) instead.
+option(SKORNA_INSTALL_LICENSE "Install LICENSE as the documents' copyright file" ON)
+if(SKORNA_INSTALL_LICENSE)
+  install(FILES LICENSE DESTINATION ${docDir} RENAME copyright)
+endif()
 
 set(CPACK_PACKAGE_NAME skorna)
 set(CPACK_PACKAGE_VENDOR "Skorna")

@@ -10,7 +10,8 @@ if [ "${1:-}" = --test ]; then
   pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev poppler-utils xvfb locales
          clang libclang-rt-dev clang-format clang-tidy
          desktop-file-utils appstream dpkg-dev file
-         chromium chromium-driver python3-selenium python3-pil)
+         chromium chromium-driver python3-selenium python3-pil
+         debhelper lintian devscripts shared-mime-info xdg-utils libfile-mimeinfo-perl)
 elif [ $# -gt 0 ]; then
   echo "usage: scripts/deps.sh [--test]" >&2
   exit 2

@@ -4,7 +4,8 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of each fuzz target (when
 # clang is there; deps.sh installs it). After the normal build it also
 # installs into a scratch folder and checks the desktop entry and the metainfo, builds the
-# .deb, installs it on this machine and runs the installed skorna-cli.
+# .deb with dpkg-buildpackage, checks it with lintian, installs it on this machine, checks the
+# hardening of the installed programs and runs the installed skorna-cli.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh --test
@@ -43,13 +44,37 @@ DESTDIR="$stage" cmake --install build --prefix /usr >/dev/null
 desktop-file-validate "$stage/usr/share/applications/org.skorna.Skorna.desktop"
 appstreamcli validate --no-net "$stage/usr/share/metainfo/org.skorna.Skorna.metainfo.xml"
 rm -rf "$stage"
-rm -f build/skorna_*.deb
-(cd build && cpack -G DEB >/dev/null)
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --reinstall ./build/skorna_*.deb
+# The package is built by debhelper (hardened, from CMake's install rules). The tests ran above
+# on this tree, so the package build skips them.
+DEB_BUILD_OPTIONS="nocheck parallel=$jobs" dpkg-buildpackage -us -uc -b
+version=$(dpkg-parsechangelog -S Version)
+arch=$(dpkg-architecture -qDEB_HOST_ARCH)
+mkdir -p build/deb
+mv ../skorna_"$version"_"$arch".deb ../skorna-dbgsym_"$version"_"$arch".*deb build/deb/ 2>/dev/null || true
+rm -f ../skorna_"$version"_"$arch".buildinfo ../skorna_"$version"_"$arch".changes
+deb=build/deb/skorna_"$version"_"$arch".deb
+lintian --fail-on error --suppress-tags initial-upload-closes-no-bugs "$deb"
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --reinstall "./$deb"
+# Debian 12's start files carry no control-flow protection note, so no program of it can pass
+# that check; every other one must.
+hardening-check --nocfprotection /usr/bin/skorna /usr/bin/skorna-cli
+# The doc folder's README links only to files beside it.
+{ grep -o '](\([^)]*\))' /usr/share/doc/skorna/README.md || true; } | sed 's/^](//; s/)$//' |
+  { grep -v '^[a-z]*:' || true; } |
+  while read -r target; do
+    [ -e "/usr/share/doc/skorna/$target" ] || { echo "README.md links to $target, which is not installed"; exit 1; }
+  done
 /usr/bin/skorna-cli --version
 demo=$(mktemp -d)
 /usr/bin/skorna-cli demo "$demo/installation"
 /usr/bin/skorna-cli check "$demo/installation"
+# Scheme files have their type, by name and by content.
+scheme=$(find "$demo/installation" -name 'ss*.shm' | head -n 1)
+cp "$scheme" "$demo/renamed"
+for f in "$scheme" "$demo/renamed"; do
+  type=$(xdg-mime query filetype "$f")
+  [ "$type" = application/x-skorna-scheme ] || { echo "$f is of type '$type'"; exit 1; }
+done
 rm -rf "$demo"
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSKORNA_SANITIZE=ON -DSKORNA_BENCH=OFF -DSKORNA_WERROR=ON

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QSettings>
 #include <filesystem>
 
 #include "db/error.h"
@@ -65,6 +66,32 @@ InstallationChoice findInstallation(const InstallationCandidates& c) {
         choice.source = "program";
     }
     return choice;
+}
+
+std::string installationOf(const std::string& file) {
+    std::error_code ec;
+    fs::path dir = fs::absolute(file, ec).lexically_normal().parent_path();
+    if (ec) return {};
+    for (;;) {
+        if (holdsInstallation(dir.string())) return withSlash(dir.string());
+        if (!dir.has_parent_path() || dir.parent_path() == dir) return {};
+        dir = dir.parent_path();
+    }
+}
+
+namespace {
+// Where the viewer keeps what it remembers for this user: ~/.config/Skorna/Skorna.conf.
+QSettings userSettings() {
+    return QSettings(QStringLiteral("Skorna"), QStringLiteral("Skorna"));
+}
+}  // namespace
+
+std::string rememberedInstallation() {
+    return userSettings().value(QStringLiteral("installation")).toString().toStdString();
+}
+
+void rememberInstallation(const std::string& dir) {
+    userSettings().setValue(QStringLiteral("installation"), QString::fromStdString(dir));
 }
 
 std::string chooserCaption() {

@@ -36,6 +36,16 @@ bool holdsInstallation(const std::string& dir);
 /// dir stays empty and the caller asks the operator to choose a folder.
 InstallationChoice findInstallation(const InstallationCandidates& candidates);
 
+/// The installation a scheme file lies in: the nearest folder above it that holds one, ending in
+/// '/'; empty when none does.
+std::string installationOf(const std::string& file);
+
+/// The installation the viewer used last, as it remembers it for this user
+/// (~/.config/Skorna/Skorna.conf); empty when it remembers none.
+std::string rememberedInstallation();
+/// Remembers `dir` as the installation used last.
+void rememberInstallation(const std::string& dir);
+
 /// What the folder chooser says it looks for.
 std::string chooserCaption();
 /// The message when a chosen folder holds no installation.

@@ -137,12 +137,13 @@ TPrintShemDlg::TPrintShemDlg(QWidget* parent, TVisualPrintDlg* progress)
     SpinEdit1->hide();
 
     BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), text(msg::kPrintAll), this);
-    BitBtn2->setDefault(true);
     setHint(BitBtn2, msg::kPrintAllHint);
     BitBtn1 = new QPushButton(text(msg::kPrintPage), this);
     setHint(BitBtn1, msg::kPrintPageHint);
     BitBtn3 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), text(msg::kCancelPrint), this);
     setHint(BitBtn3, msg::kCancelPrintHint);
+    // No button is the default: Return in a field applies the field and never prints.
+    for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3}) b->setAutoDefault(false);
 
     Panel1 = new QFrame(this);
     Panel1->setFrameShape(QFrame::Panel);
@@ -338,6 +339,16 @@ void TPrintShemDlg::updateLabels() {
 }
 
 void TPrintShemDlg::refresh() { ShemPanel->update(); }
+
+void TPrintShemDlg::keyPressEvent(QKeyEvent* event) {
+    // Return in a field has applied the field by now; it never prints. A print button prints
+    // when it is clicked, or pressed while it has the focus.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
 
 bool TPrintShemDlg::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ZoomBox->lineEdit() && event->type() == QEvent::KeyPress) {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QMimeDatabase>
+#include <QTemporaryDir>
+
 #include "app/viewerargs.h"
 
 TEST(ViewerArgs, OwnAndQtOptions) {
@@ -32,7 +37,6 @@ TEST(ViewerArgs, OwnAndQtOptions) {
         {{"--bogus"}, A::Error, nullptr, "bogus"},
         {{"-platform"}, A::Error, nullptr, "platform"},
         {{"--dir"}, A::Error, nullptr, "dir"},
-        {{"scheme.shm"}, A::Error, nullptr, "unexpected argument 'scheme.shm'"},
     };
     for (const auto& c : cases) {
         QStringList args{"skorna"};
@@ -43,4 +47,59 @@ TEST(ViewerArgs, OwnAndQtOptions) {
         EXPECT_EQ(r.dir.value_or("(none)"), c.dir ? c.dir : "(none)");
         EXPECT_NE(r.text.find(c.text), std::string::npos) << r.text;
     }
+}
+
+TEST(ViewerArgs, SchemeFilesAmongTheOptions) {
+    const app::ViewerArgs r = app::parseViewerArgs(
+        {"skorna", "a.shm", "-platform", "offscreen", "/x/b c.shm", "--dir", "/d", "--", "-odd.shm"});
+    EXPECT_EQ(r.action, app::ViewerArgs::Action::Run) << r.text;
+    EXPECT_EQ(r.files, (std::vector<std::string>{"a.shm", "/x/b c.shm", "-odd.shm"}));
+    EXPECT_EQ(r.dir.value_or(""), "/d");
+    EXPECT_TRUE(r.platformGiven);
+    EXPECT_FALSE(app::parseViewerArgs({"skorna", "a.shm"}).platformGiven);
+}
+
+// The desktop's type of scheme files, as shared-mime-info reads data/org.skorna.Skorna.xml: by
+// the name, and by the content whatever the name; a fragment library (an object stream without
+// the scheme header) is not one.
+TEST(Desktop, SchemeFilesAreKnownByNameAndByContent) {
+    const QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    ASSERT_TRUE(QDir(data.path()).mkpath("mime/packages"));
+    ASSERT_TRUE(QFile::copy(SKORNA_SOURCE_DIR "/data/org.skorna.Skorna.xml",
+                            data.filePath("mime/packages/org.skorna.Skorna.xml")));
+    qputenv("XDG_DATA_DIRS", (data.path() + ":/usr/share").toLocal8Bit());
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(data.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    QByteArray scheme =
+        QByteArray("ACSTREAM") + QByteArray(8, '\0') + QByteArray("\x91\x01\x00\x00\x0eMainShem 06/97", 19);
+    scheme += QByteArray(64, '\0');
+    QByteArray library = QByteArray("ACSTREAM") + QByteArray(80, '\x01');
+    const struct {
+        QString file;
+        bool scheme;
+    } cases[] = {
+        {write("ss101.shm", scheme), true},
+        {write("renamed.bin", scheme), true},
+        {write("frag.bin", library), false},
+        {write("empty.shm", {}), true},  // by its name
+    };
+    const QMimeDatabase db;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        EXPECT_EQ(db.mimeTypeForFile(c.file).name() == "application/x-skorna-scheme", c.scheme)
+            << db.mimeTypeForFile(c.file).name().toStdString();
+    }
+    EXPECT_EQ(db.mimeTypeForName("application/x-skorna-scheme").iconName(), "application-x-skorna-scheme");
+
+    // The desktop entry offers the viewer for them and hands it the files.
+    QFile entry(SKORNA_SOURCE_DIR "/data/org.skorna.Skorna.desktop");
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(entry.readAll());
+    EXPECT_TRUE(text.contains("\nExec=skorna %F\n"));
+    EXPECT_TRUE(text.contains("\nMimeType=application/x-skorna-scheme;\n"));
 }

@@ -9,8 +9,10 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QLocalSocket>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -25,13 +27,16 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "app/appsetup.h"
 #include "app/elidedlabel.h"
+#include "app/filewindows.h"
 #include "app/frmadapt.h"
 #include "app/frmmain.h"
 #include "app/frmshema.h"
+#include "app/instancechannel.h"
 #include "app/program.h"
 #include "app/tablegrid.h"
 #include "blocks/equipmentstate.h"
@@ -353,22 +358,6 @@ TEST_F(Windows, StationClicksOpenTheSectioningSchemeAtTheStationsZoomAndShift) {
     ks().ScrollBar1->setValue(60);
     EXPECT_EQ(ks().SP->ShiftScreenX(), 120 + bounds.left);
     EXPECT_EQ(ks().SP->ShiftScreenY(), 50);
-    // Dragged to their ends, the bars bring the view's edges to the scheme's edges and no further.
-    const struct {
-        QScrollBar* bar;
-        int value;
-        std::function<int32_t()> shift;
-        int32_t expected;
-    } ends[] = {
-        {ks().ScrollBar1, ks().ScrollBar1->maximum(), [&] { return ks().SP->ShiftScreenX(); }, bounds.right},
-        {ks().ScrollBar1, ks().ScrollBar1->minimum(), [&] { return ks().SP->ShiftScreenX(); }, bounds.left},
-        {ks().ScrollBar2, ks().ScrollBar2->maximum(), [&] { return ks().SP->ShiftScreenY(); }, bounds.bottom},
-        {ks().ScrollBar2, ks().ScrollBar2->minimum(), [&] { return ks().SP->ShiftScreenY(); }, bounds.top},
-    };
-    for (const auto& e : ends) {
-        e.bar->setValue(e.value);
-        EXPECT_LE(std::abs(e.shift() - e.expected), 1) << e.value;
-    }
     ks().ScrollBar1->setValue(60);
 
     // The second station of the same circuit only moves the view: the file is not read again.
@@ -790,6 +779,25 @@ TEST_F(Windows, DeviceClicksOpenDetailSchemesFromCode800) {
     EXPECT_EQ(dop.size(), QSize(400, 70));
     QTest::mouseClick(dop.ExitButton, Qt::LeftButton);
     EXPECT_FALSE(dop.isVisible());
+
+    // The detail window goes with its scheme window, however that is closed; it does not stay on
+    // top of the main window.
+    const std::function<void()> closers[] = {
+        [&] { QTest::keyClick(ks().SP, Qt::Key_Escape); },
+        [&] { QTest::mouseClick(ks().ExitButton, Qt::LeftButton); },
+        [&] { ks().close(); },
+    };
+    for (const auto& closeKs : closers) {
+        clickRow(main().StationGrid, "Самбір");
+        ks().SP->SetZoom(100);
+        ks().SP->SetShiftScreenX(0);
+        ks().SP->SetShiftScreenY(0);
+        pressOn(800);
+        ASSERT_TRUE(dop.isVisible());
+        closeKs();
+        EXPECT_FALSE(ks().isVisible());
+        EXPECT_FALSE(dop.isVisible());
+    }
 }
 
 TEST_F(Windows, RebuildsAskFirst) {
@@ -1394,8 +1402,9 @@ TEST_F(OperatorTools, NavigationKeepsTheZoomBoxAndScrollBarsWithTheView) {
     openScheme();
     app::TFrmShemaKS& w = ks();
     const auto barsFollow = [&] {
-        const site::ScrollSetup s =
-            site::scrollSetup(w.savedBounds, w.SP->ShiftScreenX(), w.SP->ShiftScreenY());
+        const platform::Rect v = w.SP->viewport().visible();
+        const site::ScrollSetup s = site::scrollSetup(w.savedBounds, v.right - v.left, v.bottom - v.top,
+                                                      w.SP->ShiftScreenX(), w.SP->ShiftScreenY());
         EXPECT_EQ(w.ScrollBar1->value(), s.pos1);
         EXPECT_EQ(w.ScrollBar2->value(), s.pos2);
         EXPECT_EQ(w.LabelM->text(), QString::number(w.SP->Zoom()));
@@ -1444,15 +1453,20 @@ TEST_F(OperatorTools, NavigationKeepsTheZoomBoxAndScrollBarsWithTheView) {
         {Qt::Key_Minus,
          {},
          [&](uint16_t z, platform::Point) { EXPECT_EQ(w.SP->Zoom(), view::zoomStepped(z, -1)); }},
+        // Scrolling by keys stops where the bars do, at the scheme's far edge.
         {Qt::Key_Right,
          {},
          [&](uint16_t, platform::Point s) {
-             EXPECT_EQ(w.SP->ShiftScreenX(), s.x + (visible().right - visible().left) / 10);
+             const int32_t width = visible().right - visible().left;
+             EXPECT_EQ(w.SP->ShiftScreenX(), site::scrollWithin(w.savedBounds.left, w.savedBounds.right,
+                                                                width, s.x, s.x + width / 10));
          }},
         {Qt::Key_PageDown,
          {},
          [&](uint16_t, platform::Point s) {
-             EXPECT_EQ(w.SP->ShiftScreenY(), s.y + (visible().bottom - visible().top) * 9 / 10);
+             const int32_t height = visible().bottom - visible().top;
+             EXPECT_EQ(w.SP->ShiftScreenY(), site::scrollWithin(w.savedBounds.top, w.savedBounds.bottom,
+                                                                height, s.y, s.y + height * 9 / 10));
          }},
         {Qt::Key_Home,
          {},
@@ -1507,6 +1521,96 @@ TEST_F(OperatorTools, NavigationKeepsTheZoomBoxAndScrollBarsWithTheView) {
     EXPECT_EQ(lent, &w.SP->Objects);
 }
 
+TEST_F(OperatorTools, ScrollBarsOfferThePartOfTheSchemeNotInView) {
+    openScheme();
+    app::TFrmShemaKS& w = ks();
+    const platform::Rect b = w.savedBounds;
+    ASSERT_GT(b.right - b.left, 1000);
+    const auto visible = [&] { return w.SP->viewport().visible(); };
+    // Some of the scheme is in view, whatever the position.
+    const auto showsScheme = [&] {
+        const platform::Rect v = visible();
+        EXPECT_LT(v.left, b.right);
+        EXPECT_GT(v.right, b.left);
+        EXPECT_LT(v.top, b.bottom);
+        EXPECT_GT(v.bottom, b.top);
+    };
+    for (const uint16_t zoom : {100, 250, 1000}) {
+        SCOPED_TRACE(zoom);
+        w.SP->SetZoom(zoom);
+        w.syncViewControls();
+        const platform::Rect v = visible();
+        const struct {
+            QScrollBar* bar;
+            int32_t low, high, seen;
+            std::function<int32_t()> near, far;
+        } axes[] = {
+            {w.ScrollBar1, b.left, b.right, v.right - v.left, [&] { return visible().left; },
+             [&] { return visible().right; }},
+            {w.ScrollBar2, b.top, b.bottom, v.bottom - v.top, [&] { return visible().top; },
+             [&] { return visible().bottom; }},
+        };
+        for (const auto& a : axes) {
+            // The thumb is the fraction in view; the range is the rest.
+            const int32_t step = site::ScrollSetup::kSmallChange;
+            EXPECT_EQ(a.bar->pageStep(), a.seen / step);
+            if (a.seen >= a.high - a.low) {
+                EXPECT_EQ(a.bar->maximum(), a.bar->minimum());
+                continue;
+            }
+            EXPECT_NEAR(a.bar->maximum() - a.bar->minimum(), (a.high - a.low - a.seen) / step, 1);
+            // Dragged to its ends the thumb shows the scheme's edges, and at the far end the thumb
+            // sits at the end of its groove.
+            a.bar->setValue(a.bar->maximum());
+            EXPECT_GE(a.far(), a.high);
+            EXPECT_LT(a.far() - a.high, 2 * step);
+            showsScheme();
+            a.bar->setValue(a.bar->minimum());
+            EXPECT_EQ(a.near(), a.low);
+            showsScheme();
+            // The keys bring the view to the same end and the thumb with it.
+            a.bar->setValue(a.bar->minimum());
+            QTest::keyClick(w.SP, Qt::Key_End);
+            EXPECT_EQ(a.bar->value(), a.bar->maximum());
+            // A notch of the wheel or a key past the end moves nothing.
+            const int32_t at = a.near();
+            QWheelEvent notch(QPointF(10, 10), w.SP->mapToGlobal(QPointF(10, 10)), {}, {0, 120}, Qt::NoButton,
+                              a.bar == w.ScrollBar2 ? Qt::ShiftModifier : Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(w.SP, &notch);
+            QTest::keyClick(w.SP, a.bar == w.ScrollBar2 ? Qt::Key_Down : Qt::Key_Right);
+            EXPECT_EQ(a.near(), at);
+            showsScheme();
+        }
+    }
+
+    // The whole scheme fitted: nothing to scroll, the thumbs fill their grooves, and neither the
+    // wheel nor the keys move the view.
+    QTest::keyClick(w.SP, Qt::Key_1, Qt::ControlModifier);
+    const platform::Point fitted{w.SP->ShiftScreenX(), w.SP->ShiftScreenY()};
+    for (QScrollBar* bar : {w.ScrollBar1, w.ScrollBar2}) EXPECT_EQ(bar->maximum(), bar->minimum());
+    for (const Qt::KeyboardModifier mods : {Qt::NoModifier, Qt::ShiftModifier}) {
+        QWheelEvent notch(QPointF(10, 10), w.SP->mapToGlobal(QPointF(10, 10)), {}, {0, -120}, Qt::NoButton,
+                          mods, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w.SP, &notch);
+    }
+    for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_PageDown, Qt::Key_Left})
+        QTest::keyClick(w.SP, key);
+    EXPECT_EQ(w.SP->ShiftScreenX(), fitted.x);
+    EXPECT_EQ(w.SP->ShiftScreenY(), fitted.y);
+
+    // A larger window shows more: the thumbs grow with it.
+    w.SP->SetZoom(1000);
+    w.syncViewControls();
+    const int page = w.ScrollBar1->pageStep();
+    const int panel = w.SP->width();
+    w.showNormal();
+    w.resize(w.width() + 400, w.height());
+    QApplication::processEvents();
+    ASSERT_GT(w.SP->width(), panel);
+    EXPECT_GT(w.ScrollBar1->pageStep(), page);
+}
+
 TEST_F(OperatorTools, ExportWritesTheVisibleAreaOrTheWholeScheme) {
     openScheme();
     app::TFrmShemaKS& w = ks();
@@ -1536,6 +1640,55 @@ namespace {
 QStringList g_qtWarnings;
 void keepQtWarnings(QtMsgType type, const QMessageLogContext&, const QString& text) {
     if (type != QtDebugMsg && type != QtInfoMsg) g_qtWarnings << text;
+}
+
+// Sets an environment variable for the scope.
+class EnvScope {
+public:
+    EnvScope(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~EnvScope() {
+        if (m_old)
+            setenv(m_name.c_str(), m_old->c_str(), 1);
+        else
+            unsetenv(m_name.c_str());
+    }
+    EnvScope(const EnvScope&) = delete;
+    EnvScope& operator=(const EnvScope&) = delete;
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_old;
+};
+
+// A scheme file outside any installation, with its fragment library beside it.
+std::string looseScheme(const fixtures::TempDir& dir, const std::string& name) {
+    auto frag = square();
+    fixtures::writeLibrary(dir.file("frag.frg"), {{1, frag.get()}});
+    writeScheme(dir.file(name), {800});
+    return dir.file(name);
+}
+
+// Hands `files` to the server at `path` from another thread, as a second start does, while this
+// thread serves; the answer of the running copy.
+bool handOver(const QString& path, const QStringList& files) {
+    std::atomic<bool> done = false;
+    bool taken = false;
+    std::thread second([&] {
+        taken = app::sendRequest(path, files, 3000);
+        done = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    while (!done && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    second.join();
+    QCoreApplication::processEvents();
+    return taken;
 }
 
 }  // namespace
@@ -1630,4 +1783,152 @@ TEST_F(Windows, AdaptationGridsInsertPostAndCancelLikeDatabaseGrids) {
     EXPECT_TRUE(sink.entries.empty()) << sink.texts().front();
     qInstallMessageHandler(previous);
     EXPECT_TRUE(g_qtWarnings.isEmpty()) << g_qtWarnings.join('\n').toStdString();
+}
+
+TEST(HandOver, RequestsSurviveAnyFileNameAndRefuseWhatIsNotOne) {
+    const QStringList files{"/srv/a.shm", "/home/оператор/схема 1.shm", "/x/line\nbreak%20.shm"};
+    bool complete = false;
+    EXPECT_EQ(app::decodeRequest(app::encodeRequest(files), &complete).value_or(QStringList{"?"}), files);
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(app::decodeRequest(app::encodeRequest({}), &complete).value_or(QStringList{"?"}),
+              QStringList{});
+    const QByteArray whole = app::encodeRequest(files);
+    // Still arriving: every cut of a request short of its end.
+    for (const qsizetype cut : {qsizetype{0}, qsizetype{5}, whole.size() / 2, whole.size() - 1}) {
+        EXPECT_FALSE(app::decodeRequest(whole.left(cut), &complete));
+        EXPECT_FALSE(complete) << cut;
+    }
+    // Not a request at all.
+    EXPECT_FALSE(app::decodeRequest("GET / HTTP/1.0\r\n\r\n", &complete));
+    EXPECT_TRUE(complete);
+    QByteArray many = "skorna-open 1\n";
+    for (int i = 0; i <= app::kMaxRequestFiles; ++i) many += "/f.shm\n";
+    EXPECT_FALSE(app::decodeRequest(many + "\n", &complete));
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(app::channelPath("/run/user/1000/Skorna.lock"), "/run/user/1000/Skorna.socket");
+}
+
+TEST_F(Windows, ASecondStartsFilesOpenInTheRunningCopy) {
+    start();
+    fixtures::TempDir loose;
+    const std::string alone = looseScheme(loose, "ss101.shm");
+    fixtures::TempDir runtime;
+    const QString path = QString::fromStdString(runtime.file("Skorna.socket"));
+    app::InstanceServer server;
+    ASSERT_TRUE(server.listen(path)) << server.errorString().toStdString();
+    app::FileWindows windows(program.get());
+    int raised = 0;
+    QObject::connect(&server, &app::InstanceServer::requested, [&](const QStringList& files) {
+        windows.open(files);
+        if (files.isEmpty()) ++raised;
+    });
+
+    // A file outside the installation: its own library, no states, its name as the caption.
+    const std::string inCircuit = inst->dir + "veskK1/ssK1.shm";
+    ASSERT_TRUE(handOver(path, {QString::fromStdString(alone), QString::fromStdString(inCircuit)}));
+    ASSERT_EQ(windows.windows().size(), 2U);
+    app::TFrmShemaFile& a = *windows.windows()[0];
+    EXPECT_TRUE(a.isVisible());
+    EXPECT_TRUE(a.SP->Opened());
+    EXPECT_EQ(a.windowTitle(), "ss101.shm");
+    EXPECT_EQ(a.circuit(), "");
+    EXPECT_FALSE(a.SP->Objects.Items.empty());
+    // The whole scheme in view at the start.
+    EXPECT_EQ(a.SP->ShiftScreenX(), a.savedBounds.left);
+    // A file of a circuit of the installation shows that circuit's states.
+    app::TFrmShemaFile& b = *windows.windows()[1];
+    EXPECT_TRUE(b.SP->Opened());
+    EXPECT_EQ(b.circuit(), "K1");
+    EXPECT_EQ(program->NpoCircuitCode, "K1");
+    EXPECT_TRUE(sink.entries.empty()) << sink.texts().front();
+
+    // The same file again brings its window back; nothing asks only for the front.
+    a.close();
+    ASSERT_TRUE(handOver(path, {QString::fromStdString(alone)}));
+    EXPECT_EQ(windows.windows().size(), 2U);
+    EXPECT_TRUE(a.isVisible());
+    ASSERT_TRUE(handOver(path, {}));
+    EXPECT_EQ(raised, 1);
+
+    // A file that cannot be opened says so, naming it.
+    ASSERT_TRUE(handOver(path, {QString::fromStdString(loose.file("missing.shm"))}));
+    ASSERT_EQ(sink.entries.size(), 1U);
+    EXPECT_EQ(sink.entries.front().text, site::messages::kSchemeOpenError);
+    EXPECT_NE(sink.entries.front().detail.find("missing.shm"), std::string::npos)
+        << sink.entries.front().detail;
+
+    // What is not a request is answered with nothing and opens nothing.
+    QLocalSocket stranger;
+    stranger.connectToServer(path);
+    ASSERT_TRUE(stranger.waitForConnected(2000));
+    stranger.write("GET / HTTP/1.0\r\n\r\n");
+    stranger.flush();
+    for (int i = 0; i < 20 && stranger.state() == QLocalSocket::ConnectedState; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(stranger.bytesAvailable(), 0);
+    EXPECT_EQ(windows.windows().size(), 3U);
+    // Nobody listening: the second start learns it at once.
+    EXPECT_FALSE(app::sendRequest(QString::fromStdString(runtime.file("none.socket")), {}, 500));
+}
+
+TEST(Viewer, WithoutADisplayItSaysSoInOneSentenceAndEndsWithStatus1) {
+    fixtures::TempDir runtime;
+    QProcess viewer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.path().string()));
+    viewer.setProcessEnvironment(env);
+    viewer.start(SKORNA_VIEWER_PATH, {});
+    ASSERT_TRUE(viewer.waitForFinished(20000));
+    EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(viewer.exitCode(), 1);
+    const QString err = QString::fromLocal8Bit(viewer.readAllStandardError());
+    EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
+    EXPECT_TRUE(err.startsWith("skorna: no display")) << err.toStdString();
+
+    // What decides it, before Qt is asked.
+    const struct {
+        bool platformGiven;
+        std::map<std::string, std::string> env;
+        bool shows;
+    } cases[] = {
+        {false, {}, false},
+        {true, {}, true},
+        {false, {{"DISPLAY", ":0"}}, true},
+        {false, {{"WAYLAND_DISPLAY", "wayland-0"}}, true},
+        {false, {{"DISPLAY", ""}}, false},
+        {false, {{"QT_QPA_PLATFORM", "offscreen"}}, true},
+        {false, {{"QT_QPA_PLATFORM", "xcb"}}, false},
+        {false, {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":1"}}, true},
+        {false, {{"QT_QPA_PLATFORM", "wayland"}, {"DISPLAY", ":1"}}, false},
+    };
+    for (const auto& c : cases) {
+        const std::string problem =
+            app::displayProblem(c.platformGiven, [&](const char* name) -> const char* {
+                const auto it = c.env.find(name);
+                return it == c.env.end() ? nullptr : it->second.c_str();
+            });
+        EXPECT_EQ(problem.empty(), c.shows) << problem;
+    }
+}
+
+TEST_F(Windows, TheAboutBoxNamesVersionLicenceAndInstallation) {
+    start();
+    const QString text = app::aboutText("2.5.1", inst->dir);
+    EXPECT_TRUE(text.contains("Skorna 2.5.1"));
+    EXPECT_TRUE(text.contains("GPL-3.0-or-later"));
+    EXPECT_TRUE(text.contains(QString::fromStdString(inst->dir)));
+    EXPECT_FALSE(app::aboutText("1", "").contains("<p>Папка встановлення: </p>"));
+    // F1 on the main window shows it.
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->accept();
+        }
+    });
+    QTest::keyClick(&main(), Qt::Key_F1);
+    EXPECT_EQ(shown, app::aboutText("2.5.1", inst->dir));
+    // The windows carry the program's icon.
+    EXPECT_FALSE(QApplication::windowIcon().isNull() && ks().windowIcon().isNull());
 }

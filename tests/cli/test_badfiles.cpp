@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "blocks/fragment.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "blocks/fragment.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -79,7 +82,17 @@ TEST(BadFiles, EachGivesItsMessage) {
         EXPECT_EQ(p.exitCode(), e.status) << err;
         if (e.status != 0) {
             EXPECT_TRUE(out.isEmpty());
-            EXPECT_EQ(err, trimmed("skorna-cli: " + replaceDir(e.message, dir)));
+            // The message, and for a scheme whose library cannot be had, what to do on a line of its own.
+            const bool library = e.message.rfind(blocks::msg::kLibraryNotFoundCaption, 0) == 0 ||
+                                 e.message.rfind(blocks::msg::kCannotLoadLibrary, 0) == 0;
+            const size_t lineEnd = err.find('\n');
+            EXPECT_EQ(err.substr(0, lineEnd), trimmed("skorna-cli: " + replaceDir(e.message, dir)));
+            if (library)
+                EXPECT_TRUE(lineEnd != std::string::npos &&
+                            err.find("--fragments", lineEnd) != std::string::npos)
+                    << err;
+            else
+                EXPECT_EQ(lineEnd, std::string::npos) << err;
             continue;
         }
         EXPECT_TRUE(err.empty()) << err;

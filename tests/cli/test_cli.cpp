@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <numbers>
 #include <set>
 #include <thread>
@@ -675,9 +676,11 @@ TEST_F(Cli, MessagesSpeakTheLocalesLanguageAndJsonStaysAsItIs) {
             const QString file = c.args[1];
             const CliRun r = runCli(c.args, {}, environment(m));
             EXPECT_NE(r.status, 0);
+            // A library that cannot be had is followed by a line that says what to do.
             EXPECT_EQ(
-                r.err.toStdString(),
+                r.err.section('\n', 0, 0).toStdString(),
                 ("skorna-cli: " + QString::fromUtf8(c.*m.message).replace("{file}", file)).toStdString());
+            EXPECT_EQ(r.err.count('\n'), c.args.contains("--fragments") ? 1 : 0) << r.err.toStdString();
         }
     }
     // A fragment the library lacks: its message goes into the JSON as written, in every mode.
@@ -725,6 +728,30 @@ TEST_F(Cli, ManPageAndCompletionKnowEveryCommandAndOption) {
                 << "completion";
         }
     }
+}
+
+// Every key the README's tables give for the windows is in skorna(1) too.
+TEST_F(Cli, ViewerManPageKnowsEveryKeyOfTheWindows) {
+    const auto read = [](const char* path) {
+        QFile f(QString::fromUtf8(SKORNA_SOURCE_DIR) + "/" + path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path;
+        return QString::fromUtf8(f.readAll());
+    };
+    const QString man = read("docs/man/skorna.1").replace("\\-", "-").replace("\\(mi", "−");
+    const QString readme = read("README.md");
+    const QRegularExpression key(
+        R"((?:Ctrl|Shift)\+(?:F\d+|\w+|click|wheel)|\bF\d+\b|\bEsc\b|\bHome\b|\bEnd\b|PgUp|PgDn|\bEnter\b|middle button|mouse wheel|Ctrl\+click)");
+    QStringList keys;
+    for (const QString& line : readme.split('\n')) {
+        if (!line.startsWith('|')) continue;
+        // The key column: the second of the windows' table, the first of the viewer's.
+        const QStringList cells = line.split('|');
+        const QString column = cells.size() > 4 ? cells[2] : cells.value(1);
+        for (auto it = key.globalMatch(column); it.hasNext();) keys << it.next().captured(0);
+    }
+    keys.removeDuplicates();
+    EXPECT_GE(keys.size(), 15) << keys.join(", ").toStdString();
+    for (const QString& k : keys) EXPECT_TRUE(man.contains(k, Qt::CaseInsensitive)) << k.toStdString();
 }
 
 // What check cannot read is one problem each, named for the circuit, and the check still ends
@@ -1092,4 +1119,60 @@ TEST_F(Cli, CheckReportsHalfReplacedSubstationLists) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.out.contains("half replaced")) << r.out.toStdString();
     EXPECT_TRUE(fs::exists(data / ".skorna-commit"));  // checking changes nothing
+}
+
+TEST_F(Cli, TheInstallationComesFromDirThenSkornaDirThenTheViewersLast) {
+    const std::string scheme = writeScheme();
+    fixtures::TempDir home, env, last;
+    for (const auto* d : {&env, &last}) std::ofstream(d->file("option.ini")) << "[main]\nNDor=1\nNDist=2\n";
+    // The viewer remembers the installation it used last in the user's settings.
+    std::filesystem::create_directories(home.path() / "Skorna");
+    std::ofstream(home.file("Skorna/Skorna.conf"))
+        << "[General]\ninstallation=" << last.path().string() << "/\n";
+    const auto fragLibName = [&](const QStringList& extra, const char* skornaDir, bool remembered) {
+        auto e = QProcessEnvironment::systemEnvironment();
+        e.insert("XDG_CONFIG_HOME",
+                 QString::fromStdString(remembered ? home.path().string() : dir.file("none")));
+        if (skornaDir)
+            e.insert("SKORNA_DIR", skornaDir);
+        else
+            e.remove("SKORNA_DIR");
+        const CliRun r = runCli(QStringList{"dump", QString::fromStdString(scheme)} + extra, {}, e);
+        EXPECT_EQ(r.status, 0) << r.err.toStdString();
+        return json(r)["header"].toObject()["FragLibName"].toString().toStdString();
+    };
+    const std::string envDir = env.path().string();
+    EXPECT_EQ(fragLibName(QStringList{"--dir", "/srv/x"}, envDir.c_str(), true), "/srv/x/SCHEMES/FRAG.FRG");
+    EXPECT_EQ(fragLibName(QStringList{}, envDir.c_str(), true), envDir + "/SCHEMES/FRAG.FRG");
+    EXPECT_EQ(fragLibName(QStringList{}, nullptr, true), last.path().string() + "/SCHEMES/FRAG.FRG");
+    // Neither: the scheme's own folder, never the tool's.
+    EXPECT_EQ(fragLibName(QStringList{}, nullptr, false), dir.path().string() + "/SCHEMES/FRAG.FRG");
+}
+
+TEST_F(Cli, AMissingLibraryNamesTheOptionThatGivesOne) {
+    const std::string scheme = writeScheme();
+    std::filesystem::remove(dir.file("frag.frg"));
+    for (const char* command : {"dump", "render", "print"}) {
+        SCOPED_TRACE(command);
+        QStringList args{command, QString::fromStdString(scheme)};
+        if (std::string(command) != "dump")
+            args << "-o"
+                 << QString::fromStdString(
+                        dir.file(std::string("out.") + (std::string(command) == "render" ? "png" : "pdf")));
+        const CliRun r = runCli(args);
+        EXPECT_EQ(r.status, 1);
+        const QStringList lines = r.err.split('\n');
+        ASSERT_EQ(lines.size(), 2) << r.err.toStdString();
+        EXPECT_TRUE(lines[0].startsWith(QString::fromUtf8("skorna-cli: Файл фрагментов не найден")))
+            << r.err.toStdString();
+        EXPECT_TRUE(lines[1].startsWith("skorna-cli: ") && lines[1].contains("--fragments LIB"))
+            << r.err.toStdString();
+    }
+    // With the library given, the scheme loads.
+    auto frag = fixtures::lineFragment({{{0, 0}, {20, 0}}});
+    fixtures::writeLibrary(dir.file("elsewhere.frg"), {{1, frag.get()}});
+    EXPECT_EQ(runCli({"dump", QString::fromStdString(scheme), "--fragments",
+                      QString::fromStdString(dir.file("elsewhere.frg"))})
+                  .status,
+              0);
 }

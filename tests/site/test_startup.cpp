@@ -310,3 +310,34 @@ TEST(Installation, TableProblemsNameTheFile) {
     });
     EXPECT_EQ(result, "");
 }
+
+TEST(Installation, OfASchemeFileIsTheNearestFolderAboveItWithSettings) {
+    TempDir d;
+    fs::create_directories(d / "inst/veskK1/deeper");
+    fs::create_directories(d / "loose");
+    writeFile(d / "inst/option.ini", "[main]\nNDor=1\nNDist=2\n");
+    const std::string inst = fs::path(d / "inst").lexically_normal().string() + "/";
+    const struct {
+        std::string file;
+        std::string expected;
+    } cases[] = {
+        {d / "inst/veskK1/ssK1.shm", inst},
+        {d / "inst/veskK1/deeper/x.shm", inst},
+        {d / "inst/veskK1/../veskK1/ssK1.shm", inst},
+        {d / "inst/top.shm", inst},
+        {d / "loose/ss101.shm", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(site::installationOf(c.file), c.expected);
+    }
+}
+
+TEST(Installation, TheLastOneUsedIsRememberedPerUser) {
+    TempDir home;
+    const EnvScope config("XDG_CONFIG_HOME", home.str().c_str());
+    EXPECT_EQ(site::rememberedInstallation(), "");
+    site::rememberInstallation("/srv/skorna/");
+    EXPECT_EQ(site::rememberedInstallation(), "/srv/skorna/");
+    EXPECT_TRUE(fs::exists(home / "Skorna/Skorna.conf"));
+}

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 
 #include "platform/notice.h"
 #include "support/fixtures.h"
@@ -80,7 +81,7 @@ TEST_F(PrintDialog, OpensWithNothingChosenAndTheWholeSchemeOnItsPages) {
     EXPECT_FALSE(dlg.AllRB->isChecked());
     EXPECT_FALSE(dlg.SelectedRB->isChecked());
     EXPECT_FALSE(dlg.SelectedRB->isEnabled());
-    EXPECT_TRUE(dlg.BitBtn2->isDefault());
+    EXPECT_FALSE(dlg.BitBtn2->isDefault());  // Return never prints
     EXPECT_EQ(dlg.ZoomBox->count(), 6);
     EXPECT_EQ(dlg.ZoomBox->currentText(), "100");
     EXPECT_EQ(dlg.PageEnabledLbl->text(), "4");
@@ -152,6 +153,41 @@ TEST_F(PrintDialog, TypedZoomStaysAsTypedAndReturnOnlyAppliesIt) {
         EXPECT_EQ(choices, 0);
         EXPECT_TRUE(dlg.isVisible());
         EXPECT_EQ(dlg.ZoomBox->count(), 6);
+    }
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(pdf)));
+    EXPECT_TRUE(sink.entries.empty()) << sink.texts().front();
+}
+
+TEST_F(PrintDialog, ReturnInAnyFieldAppliesThatFieldAndNeverPrints) {
+    dlg.CheckBox1->setChecked(true);
+    struct Field {
+        const char* name;
+        QWidget* widget;
+        const char* typed;  // replaces the field's text first, when set
+        std::function<void()> applied;
+    };
+    const Field fields[] = {
+        {"zoom", dlg.ZoomBox->lineEdit(), "50", [&] { EXPECT_EQ(dlg.grid().PrintZoom, 50); }},
+        {"line width", dlg.KPEdit, "4", [&] { EXPECT_EQ(scheme::DC().ExtraLineWidth, 3); }},
+        {"fragment width", dlg.SpinEdit1, "5", [&] { EXPECT_EQ(scheme::DC().ExtraFragmentWidth, 4); }},
+        {"colour", dlg.ColorPrn, nullptr, [] {}},
+        {"thicker lines", dlg.CheckBox1, nullptr, [&] { EXPECT_TRUE(dlg.CheckBox1->isChecked()); }},
+        {"auto plan", dlg.AutoPlanBtn, nullptr, [] {}},
+    };
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.name);
+        f.widget->setFocus(Qt::TabFocusReason);
+        if (f.typed) {
+            if (auto* spin = qobject_cast<QAbstractSpinBox*>(f.widget)) spin->selectAll();
+            if (auto* edit = qobject_cast<QLineEdit*>(f.widget)) edit->selectAll();
+            QTest::keyClicks(f.widget, QString::fromUtf8(f.typed));
+        }
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            QTest::keyClick(f.widget, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            f.applied();
+            EXPECT_EQ(choices, 0);
+            EXPECT_TRUE(dlg.isVisible());
+        }
     }
     EXPECT_FALSE(QFile::exists(QString::fromStdString(pdf)));
     EXPECT_TRUE(sink.entries.empty()) << sink.texts().front();
