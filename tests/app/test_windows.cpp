@@ -1913,6 +1913,7 @@ TEST(Viewer, WithoutADisplayItSaysSoInOneSentenceAndEndsWithStatus1) {
 }
 
 TEST_F(Windows, TheAboutBoxNamesVersionLicenceAndInstallation) {
+    app::setUpApplication("2.5.1");  // as the program does before its windows
     start();
     const QString text = app::aboutText("2.5.1", inst->dir);
     EXPECT_TRUE(text.contains("Skorna 2.5.1"));
@@ -1929,6 +1930,7 @@ TEST_F(Windows, TheAboutBoxNamesVersionLicenceAndInstallation) {
     });
     QTest::keyClick(&main(), Qt::Key_F1);
     EXPECT_EQ(shown, app::aboutText("2.5.1", inst->dir));
-    // The windows carry the program's icon.
-    EXPECT_FALSE(QApplication::windowIcon().isNull() && ks().windowIcon().isNull());
+    // The windows carry the program's icon (the theme's, else the program's own copy).
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+    EXPECT_FALSE(ks().windowIcon().isNull());
 }
