@@ -8,6 +8,8 @@
 #include <QTranslator>
 #include <clocale>
 
+#include "platform/texts.h"
+
 namespace app {
 
 void setUpApplication(const std::string& versionText) {
@@ -45,19 +47,20 @@ std::string displayProblem(bool platformGiven, const std::function<const char*(c
 }
 
 QString aboutText(const std::string& versionText, const std::string& installation) {
-    const QString where = installation.empty() ? QStringLiteral("немає (схеми відкрито як файли)")
+    const QString where = installation.empty() ? platform::ui("немає (схеми відкрито як файли)")
                                                : QString::fromStdString(installation).toHtmlEscaped();
-    return QStringLiteral(
+    return platform::
+        tx(QStringLiteral(
                "<h3>Skorna %1</h3>"
                "<p>Перегляд електричних схем дистанції електропостачання.</p>"
                "<p>Ліцензія: GNU General Public License, версія 3 або будь-яка пізніша (GPL-3.0-or-later). "
                "Програма постачається без жодних гарантій.</p>"
-               "<p>Папка встановлення: %2</p>")
-        .arg(QString::fromStdString(versionText).toHtmlEscaped(), where);
+               "<p>Папка встановлення: %2</p>"))
+            .arg(QString::fromStdString(versionText).toHtmlEscaped(), where);
 }
 
 void showAbout(QWidget* parent, const std::string& versionText, const std::string& installation) {
-    QMessageBox::about(parent, QStringLiteral("Про програму"), aboutText(versionText, installation));
+    QMessageBox::about(parent, platform::ui("Про програму"), aboutText(versionText, installation));
 }
 
 QTranslator* installQtTranslations(const QLocale& locale) {

@@ -98,8 +98,8 @@ TFrmMain::TFrmMain(Program& program) : m_program(program) {
     SpeedButton1 = button(platform::ui("Вихід"), platform::ui("Выход"), this);
     SpeedButton1->setMinimumSize(90, 40);
     connect(SpeedButton1, &QPushButton::clicked, this, &QWidget::close);
-    AboutButton = button(QStringLiteral("Про програму"),
-                         QStringLiteral("Версія, ліцензія, папка встановлення (F1)"), this);
+    AboutButton =
+        button(platform::ui("Про програму"), platform::ui("Версія, ліцензія, папка встановлення (F1)"), this);
     connect(AboutButton, &QPushButton::clicked, this, &TFrmMain::showAbout);
 
     RB1 = new QRadioButton(platform::ui("Схема секціювання"), this);

@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     if (const std::string problem =
             app::displayProblem(options.platformGiven, [](const char* name) { return std::getenv(name); });
         !problem.empty()) {
-        std::fprintf(stderr, "skorna: %s\n", problem.c_str());
+        std::fprintf(stderr, "skorna: %s\n", platform::tx(problem).c_str());
         return 1;
     }
     // The X window class names the desktop entry, as the Wayland application id does.

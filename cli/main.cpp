@@ -186,7 +186,7 @@ public:
         blocks::CurrentSchemePath() = path;
         StatesFromTable states(o);
         if (!states.warning.empty()) {
-            std::fprintf(stderr, "skorna-cli: warning: %s\n", states.warning.c_str());
+            std::fprintf(stderr, "skorna-cli: warning: %s\n", platform::tx(states.warning).c_str());
             m_sink.warnings.push_back(states.warning);
         }
         doc.SetShemFileName(path);
@@ -436,9 +436,9 @@ void cmdPrint(const Options& o, std::string& out) {
 void cmdRebuild(const Options& o, std::string& out) {
     if (o.has("--stations") == o.has("--substations"))
         throw UsageError("give either --stations or --substations");
-    out = cli::rebuildLists(o.positional.at(0),
-                            o.has("--stations") ? cli::RebuildList::Stations : cli::RebuildList::Substations,
-                            o.has("--allow-outside"));
+    out = platform::tx(cli::rebuildLists(
+        o.positional.at(0), o.has("--stations") ? cli::RebuildList::Stations : cli::RebuildList::Substations,
+        o.has("--allow-outside")));
 }
 
 // Every option of the tool; each command lists those it takes.

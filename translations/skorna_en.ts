@@ -1339,5 +1339,265 @@
         <source>: a record is being edited already</source>
         <translation>: a record is being edited already</translation>
     </message>
+    <message>
+        <source>Диск заповнено: не вдалося записати файл </source>
+        <translation>The disk is full: could not write the file </translation>
+    </message>
+    <message>
+        <source>Файлова система доступна лише для читання: не вдалося записати файл </source>
+        <translation>The file system is read-only: could not write the file </translation>
+    </message>
+    <message>
+        <source>Немає дозволу на запис: не вдалося записати файл </source>
+        <translation>No permission to write: could not write the file </translation>
+    </message>
+    <message>
+        <source>Не вдалося записати файл </source>
+        <translation>Could not write the file </translation>
+    </message>
+    <message>
+        <source>. Попередній вміст файлу збережено.</source>
+        <translation>. The file&apos;s previous contents are kept.</translation>
+    </message>
+    <message>
+        <source>: немає розділу [main] з ключами NDor і NDist</source>
+        <translation>: there is no section [main] with the keys NDor and NDist</translation>
+    </message>
+    <message>
+        <source>: залізниці з номером NDor=</source>
+        <translation>: the railway number NDor=</translation>
+    </message>
+    <message>
+        <source>: дистанції з номером NDist=</source>
+        <translation>: the district number NDist=</translation>
+    </message>
+    <message>
+        <source> немає в таблиці Pdor.DB</source>
+        <translation> is not in the table Pdor.DB</translation>
+    </message>
+    <message>
+        <source> немає в таблиці Pdist.DB</source>
+        <translation> is not in the table Pdist.DB</translation>
+    </message>
+    <message>
+        <source>. Перелік не оновлено. Виберіть залізницю і дистанцію у вікні «Адаптація» (кнопка «Зафіксувати»).</source>
+        <translation>. The list was not updated. Choose the railway and the district in the window “Adaptation” (button “Fix”).</translation>
+    </message>
+    <message>
+        <source>Перелік станцій оновлено: записано рядків: </source>
+        <translation>The station list was updated: rows written: </translation>
+    </message>
+    <message>
+        <source>Перелік підстанцій оновлено: записано рядків: </source>
+        <translation>The substation list was updated: rows written: </translation>
+    </message>
+    <message>
+        <source>, розподільчих пристроїв: </source>
+        <translation>, switchgears: </translation>
+    </message>
+    <message>
+        <source>Дозволити програмі змінювати таблиці в тій папці під час цього запуску? Якщо ні, зміни списків буде відхилено.</source>
+        <translation>Allow the program to change the tables in that folder during this run? If not, changes to the lists will be refused.</translation>
+    </message>
+    <message>
+        <source>Таблиця лежить за межами папки встановлення, а зміни там не дозволено: нічого не змінено. </source>
+        <translation>The table lies outside the installation folder and changes there are not allowed: nothing was changed. </translation>
+    </message>
+    <message>
+        <source>Не заповнено поле «</source>
+        <translation>The field “</translation>
+    </message>
+    <message>
+        <source>»: запис не збережено. Заповніть його або натисніть Esc.</source>
+        <translation>” is empty: the record was not saved. Fill it in or press Esc.</translation>
+    </message>
+    <message>
+        <source>the disk is full</source>
+        <translation>the disk is full</translation>
+    </message>
+    <message>
+        <source>the file system is read-only</source>
+        <translation>the file system is read-only</translation>
+    </message>
+    <message>
+        <source>this user may not write there (permission denied)</source>
+        <translation>this user may not write there (permission denied)</translation>
+    </message>
+    <message>
+        <source>unknown error</source>
+        <translation>unknown error</translation>
+    </message>
+    <message>
+        <source>; the file was not changed</source>
+        <translation>; the file was not changed</translation>
+    </message>
+    <message>
+        <source>the link leads nowhere</source>
+        <translation>the link leads nowhere</translation>
+    </message>
+    <message>
+        <source>written after it was closed</source>
+        <translation>written after it was closed</translation>
+    </message>
+    <message>
+        <source>the table was written but its primary index </source>
+        <translation>the table was written but its primary index </translation>
+    </message>
+    <message>
+        <source> could not be replaced: </source>
+        <translation> could not be replaced: </translation>
+    </message>
+    <message>
+        <source> lies outside the installation </source>
+        <translation> lies outside the installation </translation>
+    </message>
+    <message>
+        <source>; it is not written unless that is allowed (skorna-cli: --allow-outside)</source>
+        <translation>; it is not written unless that is allowed (skorna-cli: --allow-outside)</translation>
+    </message>
+    <message>
+        <source>: an interrupted commit in </source>
+        <translation>: an interrupted commit in </translation>
+    </message>
+    <message>
+        <source> waits to be completed by a user who may write there (</source>
+        <translation> waits to be completed by a user who may write there (</translation>
+    </message>
+    <message>
+        <source>: an earlier interrupted commit in </source>
+        <translation>: an earlier interrupted commit in </translation>
+    </message>
+    <message>
+        <source> cannot be completed; nothing was changed</source>
+        <translation> cannot be completed; nothing was changed</translation>
+    </message>
+    <message>
+        <source>&apos; is not a valid integer value</source>
+        <translation>&apos; is not a valid integer value</translation>
+    </message>
+    <message>
+        <source>the alias </source>
+        <translation>the alias </translation>
+    </message>
+    <message>
+        <source> in </source>
+        <translation> in </translation>
+    </message>
+    <message>
+        <source>; give --allow-outside to write there</source>
+        <translation>; give --allow-outside to write there</translation>
+    </message>
+    <message>
+        <source>the station list was written: </source>
+        <translation>the station list was written: </translation>
+    </message>
+    <message>
+        <source> rows (PstAllDist.DB)</source>
+        <translation> rows (PstAllDist.DB)</translation>
+    </message>
+    <message>
+        <source>the substation list was written: </source>
+        <translation>the substation list was written: </translation>
+    </message>
+    <message>
+        <source> rows (PodsAllDist.DB); the switchgear list: </source>
+        <translation> rows (PodsAllDist.DB); the switchgear list: </translation>
+    </message>
+    <message>
+        <source> rows (RUAllDist.DB)</source>
+        <translation> rows (RUAllDist.DB)</translation>
+    </message>
+    <message>
+        <source>, with the problems above</source>
+        <translation>, with the problems above</translation>
+    </message>
+    <message>
+        <source> already holds an installation</source>
+        <translation> already holds an installation</translation>
+    </message>
+    <message>
+        <source> is not empty</source>
+        <translation> is not empty</translation>
+    </message>
+    <message>
+        <source>; use --force to overwrite it</source>
+        <translation>; use --force to overwrite it</translation>
+    </message>
+    <message>
+        <source> exists already; give --force to overwrite it</source>
+        <translation> exists already; give --force to overwrite it</translation>
+    </message>
+    <message>
+        <source>; every state is shown undetermined</source>
+        <translation>; every state is shown undetermined</translation>
+    </message>
+    <message>
+        <source>the scheme&apos;s fragment library is missing or unreadable: give one with --fragments LIB</source>
+        <translation>the scheme&apos;s fragment library is missing or unreadable: give one with --fragments LIB</translation>
+    </message>
+    <message>
+        <source>Cannot draw </source>
+        <translation>Cannot draw </translation>
+    </message>
+    <message>
+        <source>the substation and switchgear lists are half replaced: a rebuild stopped between their renames (</source>
+        <translation>the substation and switchgear lists are half replaced: a rebuild stopped between their renames (</translation>
+    </message>
+    <message>
+        <source>); the viewer&apos;s next start or skorna-cli rebuild completes it</source>
+        <translation>); the viewer&apos;s next start or skorna-cli rebuild completes it</translation>
+    </message>
+    <message>
+        <source>PodsAllDist.DB and RUAllDist.DB do not belong to one rebuild (substations and switchgears name different control points); rebuild the substation list</source>
+        <translation>PodsAllDist.DB and RUAllDist.DB do not belong to one rebuild (substations and switchgears name different control points); rebuild the substation list</translation>
+    </message>
+    <message>
+        <source>the substation and switchgear lists cannot be compared: </source>
+        <translation>the substation and switchgear lists cannot be compared: </translation>
+    </message>
+    <message>
+        <source>no display: QT_QPA_PLATFORM is xcb but DISPLAY is not set, so the windows cannot be shown.</source>
+        <translation>no display: QT_QPA_PLATFORM is xcb but DISPLAY is not set, so the windows cannot be shown.</translation>
+    </message>
+    <message>
+        <source>no display: QT_QPA_PLATFORM is wayland but WAYLAND_DISPLAY is not set, so the windows cannot be shown.</source>
+        <translation>no display: QT_QPA_PLATFORM is wayland but WAYLAND_DISPLAY is not set, so the windows cannot be shown.</translation>
+    </message>
+    <message>
+        <source>no display: neither DISPLAY nor WAYLAND_DISPLAY is set, so the windows cannot be shown (run skorna in a desktop session, or use skorna-cli).</source>
+        <translation>no display: neither DISPLAY nor WAYLAND_DISPLAY is set, so the windows cannot be shown (run skorna in a desktop session, or use skorna-cli).</translation>
+    </message>
+    <message>
+        <source>немає (схеми відкрито як файли)</source>
+        <translation>none (the schemes are open as files)</translation>
+    </message>
+    <message>
+        <source>Перегляд електричних схем дистанції електропостачання.</source>
+        <translation>Viewer of the electrical schemes of a power-supply district.</translation>
+    </message>
+    <message>
+        <source>Ліцензія: </source>
+        <translation>Licence: </translation>
+    </message>
+    <message>
+        <source>, версія 3 або будь-яка пізніша (</source>
+        <translation>, version 3 or any later version (</translation>
+    </message>
+    <message>
+        <source>Програма постачається без жодних гарантій.</source>
+        <translation>The program comes with no warranty.</translation>
+    </message>
+    <message>
+        <source>Папка встановлення: </source>
+        <translation>Installation folder: </translation>
+    </message>
+    <message>
+        <source>Про програму</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Версія, ліцензія, папка встановлення (F1)</source>
+        <translation>Version, licence, installation folder (F1)</translation>
+    </message>
 </context>
 </TS>

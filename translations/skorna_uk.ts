@@ -1339,5 +1339,265 @@
         <source>: a record is being edited already</source>
         <translation>: запис уже редагується</translation>
     </message>
+    <message>
+        <source>Диск заповнено: не вдалося записати файл </source>
+        <translation>Диск заповнено: не вдалося записати файл </translation>
+    </message>
+    <message>
+        <source>Файлова система доступна лише для читання: не вдалося записати файл </source>
+        <translation>Файлова система доступна лише для читання: не вдалося записати файл </translation>
+    </message>
+    <message>
+        <source>Немає дозволу на запис: не вдалося записати файл </source>
+        <translation>Немає дозволу на запис: не вдалося записати файл </translation>
+    </message>
+    <message>
+        <source>Не вдалося записати файл </source>
+        <translation>Не вдалося записати файл </translation>
+    </message>
+    <message>
+        <source>. Попередній вміст файлу збережено.</source>
+        <translation>. Попередній вміст файлу збережено.</translation>
+    </message>
+    <message>
+        <source>: немає розділу [main] з ключами NDor і NDist</source>
+        <translation>: немає розділу [main] з ключами NDor і NDist</translation>
+    </message>
+    <message>
+        <source>: залізниці з номером NDor=</source>
+        <translation>: залізниці з номером NDor=</translation>
+    </message>
+    <message>
+        <source>: дистанції з номером NDist=</source>
+        <translation>: дистанції з номером NDist=</translation>
+    </message>
+    <message>
+        <source> немає в таблиці Pdor.DB</source>
+        <translation> немає в таблиці Pdor.DB</translation>
+    </message>
+    <message>
+        <source> немає в таблиці Pdist.DB</source>
+        <translation> немає в таблиці Pdist.DB</translation>
+    </message>
+    <message>
+        <source>. Перелік не оновлено. Виберіть залізницю і дистанцію у вікні «Адаптація» (кнопка «Зафіксувати»).</source>
+        <translation>. Перелік не оновлено. Виберіть залізницю і дистанцію у вікні «Адаптація» (кнопка «Зафіксувати»).</translation>
+    </message>
+    <message>
+        <source>Перелік станцій оновлено: записано рядків: </source>
+        <translation>Перелік станцій оновлено: записано рядків: </translation>
+    </message>
+    <message>
+        <source>Перелік підстанцій оновлено: записано рядків: </source>
+        <translation>Перелік підстанцій оновлено: записано рядків: </translation>
+    </message>
+    <message>
+        <source>, розподільчих пристроїв: </source>
+        <translation>, розподільчих пристроїв: </translation>
+    </message>
+    <message>
+        <source>Дозволити програмі змінювати таблиці в тій папці під час цього запуску? Якщо ні, зміни списків буде відхилено.</source>
+        <translation>Дозволити програмі змінювати таблиці в тій папці під час цього запуску? Якщо ні, зміни списків буде відхилено.</translation>
+    </message>
+    <message>
+        <source>Таблиця лежить за межами папки встановлення, а зміни там не дозволено: нічого не змінено. </source>
+        <translation>Таблиця лежить за межами папки встановлення, а зміни там не дозволено: нічого не змінено. </translation>
+    </message>
+    <message>
+        <source>Не заповнено поле «</source>
+        <translation>Не заповнено поле «</translation>
+    </message>
+    <message>
+        <source>»: запис не збережено. Заповніть його або натисніть Esc.</source>
+        <translation>»: запис не збережено. Заповніть його або натисніть Esc.</translation>
+    </message>
+    <message>
+        <source>the disk is full</source>
+        <translation>диск заповнено</translation>
+    </message>
+    <message>
+        <source>the file system is read-only</source>
+        <translation>файлова система доступна лише для читання</translation>
+    </message>
+    <message>
+        <source>this user may not write there (permission denied)</source>
+        <translation>цей користувач не може там писати (немає дозволу)</translation>
+    </message>
+    <message>
+        <source>unknown error</source>
+        <translation>невідома помилка</translation>
+    </message>
+    <message>
+        <source>; the file was not changed</source>
+        <translation>; файл не змінено</translation>
+    </message>
+    <message>
+        <source>the link leads nowhere</source>
+        <translation>посилання веде в нікуди</translation>
+    </message>
+    <message>
+        <source>written after it was closed</source>
+        <translation>запис після закриття</translation>
+    </message>
+    <message>
+        <source>the table was written but its primary index </source>
+        <translation>таблицю записано, але її первинний індекс </translation>
+    </message>
+    <message>
+        <source> could not be replaced: </source>
+        <translation> не вдалося замінити: </translation>
+    </message>
+    <message>
+        <source> lies outside the installation </source>
+        <translation> лежить за межами папки встановлення </translation>
+    </message>
+    <message>
+        <source>; it is not written unless that is allowed (skorna-cli: --allow-outside)</source>
+        <translation>; її не записано, бо це не дозволено (skorna-cli: --allow-outside)</translation>
+    </message>
+    <message>
+        <source>: an interrupted commit in </source>
+        <translation>: перерване записування в </translation>
+    </message>
+    <message>
+        <source> waits to be completed by a user who may write there (</source>
+        <translation> чекає, поки його завершить користувач, який може там писати (</translation>
+    </message>
+    <message>
+        <source>: an earlier interrupted commit in </source>
+        <translation>: раніше перерване записування в </translation>
+    </message>
+    <message>
+        <source> cannot be completed; nothing was changed</source>
+        <translation> не вдається завершити; нічого не змінено</translation>
+    </message>
+    <message>
+        <source>&apos; is not a valid integer value</source>
+        <translation>&apos; не є цілим числом</translation>
+    </message>
+    <message>
+        <source>the alias </source>
+        <translation>псевдонім </translation>
+    </message>
+    <message>
+        <source> in </source>
+        <translation> у </translation>
+    </message>
+    <message>
+        <source>; give --allow-outside to write there</source>
+        <translation>; щоб записати туди, вкажіть --allow-outside</translation>
+    </message>
+    <message>
+        <source>the station list was written: </source>
+        <translation>перелік станцій записано: </translation>
+    </message>
+    <message>
+        <source> rows (PstAllDist.DB)</source>
+        <translation> рядків (PstAllDist.DB)</translation>
+    </message>
+    <message>
+        <source>the substation list was written: </source>
+        <translation>перелік підстанцій записано: </translation>
+    </message>
+    <message>
+        <source> rows (PodsAllDist.DB); the switchgear list: </source>
+        <translation> рядків (PodsAllDist.DB); перелік розподільчих пристроїв: </translation>
+    </message>
+    <message>
+        <source> rows (RUAllDist.DB)</source>
+        <translation> рядків (RUAllDist.DB)</translation>
+    </message>
+    <message>
+        <source>, with the problems above</source>
+        <translation>, з наведеними вище проблемами</translation>
+    </message>
+    <message>
+        <source> already holds an installation</source>
+        <translation> уже містить встановлення</translation>
+    </message>
+    <message>
+        <source> is not empty</source>
+        <translation> не порожня</translation>
+    </message>
+    <message>
+        <source>; use --force to overwrite it</source>
+        <translation>; щоб перезаписати, вкажіть --force</translation>
+    </message>
+    <message>
+        <source> exists already; give --force to overwrite it</source>
+        <translation> уже існує; щоб перезаписати, вкажіть --force</translation>
+    </message>
+    <message>
+        <source>; every state is shown undetermined</source>
+        <translation>; усі стани показано як невизначені</translation>
+    </message>
+    <message>
+        <source>the scheme&apos;s fragment library is missing or unreadable: give one with --fragments LIB</source>
+        <translation>бібліотеки фрагментів схеми немає або її не можна прочитати: вкажіть її через --fragments LIB</translation>
+    </message>
+    <message>
+        <source>Cannot draw </source>
+        <translation>Не можу намалювати </translation>
+    </message>
+    <message>
+        <source>the substation and switchgear lists are half replaced: a rebuild stopped between their renames (</source>
+        <translation>переліки підстанцій і розподільчих пристроїв замінено наполовину: оновлення зупинилося між їх перейменуваннями (</translation>
+    </message>
+    <message>
+        <source>); the viewer&apos;s next start or skorna-cli rebuild completes it</source>
+        <translation>); його завершить наступний запуск програми перегляду або skorna-cli rebuild</translation>
+    </message>
+    <message>
+        <source>PodsAllDist.DB and RUAllDist.DB do not belong to one rebuild (substations and switchgears name different control points); rebuild the substation list</source>
+        <translation>PodsAllDist.DB і RUAllDist.DB належать до різних оновлень (підстанції та розподільчі пристрої називають різні КП); оновіть перелік підстанцій</translation>
+    </message>
+    <message>
+        <source>the substation and switchgear lists cannot be compared: </source>
+        <translation>переліки підстанцій і розподільчих пристроїв не вдається порівняти: </translation>
+    </message>
+    <message>
+        <source>no display: QT_QPA_PLATFORM is xcb but DISPLAY is not set, so the windows cannot be shown.</source>
+        <translation>немає дисплея: QT_QPA_PLATFORM дорівнює xcb, але DISPLAY не задано, тому вікна не можна показати.</translation>
+    </message>
+    <message>
+        <source>no display: QT_QPA_PLATFORM is wayland but WAYLAND_DISPLAY is not set, so the windows cannot be shown.</source>
+        <translation>немає дисплея: QT_QPA_PLATFORM дорівнює wayland, але WAYLAND_DISPLAY не задано, тому вікна не можна показати.</translation>
+    </message>
+    <message>
+        <source>no display: neither DISPLAY nor WAYLAND_DISPLAY is set, so the windows cannot be shown (run skorna in a desktop session, or use skorna-cli).</source>
+        <translation>немає дисплея: не задано ні DISPLAY, ні WAYLAND_DISPLAY, тому вікна не можна показати (запустіть skorna у графічному сеансі або скористайтеся skorna-cli).</translation>
+    </message>
+    <message>
+        <source>немає (схеми відкрито як файли)</source>
+        <translation>немає (схеми відкрито як файли)</translation>
+    </message>
+    <message>
+        <source>Перегляд електричних схем дистанції електропостачання.</source>
+        <translation>Перегляд електричних схем дистанції електропостачання.</translation>
+    </message>
+    <message>
+        <source>Ліцензія: </source>
+        <translation>Ліцензія: </translation>
+    </message>
+    <message>
+        <source>, версія 3 або будь-яка пізніша (</source>
+        <translation>, версія 3 або будь-яка пізніша (</translation>
+    </message>
+    <message>
+        <source>Програма постачається без жодних гарантій.</source>
+        <translation>Програма постачається без жодних гарантій.</translation>
+    </message>
+    <message>
+        <source>Папка встановлення: </source>
+        <translation>Папка встановлення: </translation>
+    </message>
+    <message>
+        <source>Про програму</source>
+        <translation>Про програму</translation>
+    </message>
+    <message>
+        <source>Версія, ліцензія, папка встановлення (F1)</source>
+        <translation>Версія, ліцензія, папка встановлення (F1)</translation>
+    </message>
 </context>
 </TS>

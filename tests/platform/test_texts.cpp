@@ -135,13 +135,16 @@ TEST(Texts, EveryEntryHasAFinishedTranslationInOneLanguage) {
     const auto en = readCatalogue(QStringLiteral(SKORNA_SOURCE_DIR "/translations/skorna_en.ts"));
     // Names of files, tables, fields, options and keys that stay as they are in a Ukrainian text.
     const QSet<QString> codes = {
-        "acStream",    "Paradox", "pxlib", "option", "ini",   "session", "Path",  "data",  "skorna",
-        "Skorna",      "SKORNA",  "DIR",   "chmod",  "a",     "r",       "dir",   "x",     "NPO",
-        "DB",          "PKr",     "Kod",   "Num",    "Sost",  "PNG",     "SVG",   "PDF",   "Ctrl",
-        "Shift",       "Esc",     "Enter", "F",      "P",     "cli",     "help",  "force", "stations",
-        "substations", "render",  "print", "o",      "OUT",   "png",     "svg",   "pdf",   "size",
-        "zoom",        "shift",   "WxH",   "PST",    "OBOZN", "RU",      "Obozn", "NDor",  "NDist",
-        "Pdor",        "Pdist",   "vesk",  "sa"};
+        "acStream",  "Paradox", "pxlib",   "option",     "ini",         "session",   "Path",  "data",
+        "skorna",    "Skorna",  "SKORNA",  "DIR",        "chmod",       "a",         "r",     "dir",
+        "x",         "NPO",     "DB",      "PKr",        "Kod",         "Num",       "Sost",  "PNG",
+        "SVG",       "PDF",     "Ctrl",    "Shift",      "Esc",         "Enter",     "F",     "P",
+        "cli",       "help",    "force",   "stations",   "substations", "render",    "print", "o",
+        "OUT",       "png",     "svg",     "pdf",        "size",        "zoom",      "shift", "WxH",
+        "PST",       "OBOZN",   "RU",      "Obozn",      "NDor",        "NDist",     "Pdor",  "Pdist",
+        "vesk",      "sa",      "main",    "PstAllDist", "PodsAllDist", "RUAllDist", "allow", "outside",
+        "fragments", "LIB",     "rebuild", "QT",         "QPA",         "PLATFORM",  "xcb",   "DISPLAY",
+        "wayland",   "WAYLAND"};
     for (int i = 0; i < count; ++i) {
         const QString source = QString::fromUtf8(sources[i]);
         SCOPED_TRACE(source.toStdString());
