@@ -101,8 +101,9 @@ int main(int argc, char** argv) {
     // Later starts hand their requests over here.
     app::InstanceServer server;
     if (lock.acquired() && !server.listen(channel))
-        std::fprintf(stderr, "skorna: %s: %s; a second start cannot hand its files over\n",
-                     channel.toLocal8Bit().constData(), server.errorString().toLocal8Bit().constData());
+        std::fprintf(stderr, "skorna: %s: %s%s\n", channel.toLocal8Bit().constData(),
+                     server.errorString().toLocal8Bit().constData(),
+                     platform::tx("; a second start cannot hand its files over").c_str());
 
     // Scheme files alone: the installation is the one the first of them lies in; a file in none
     // is shown by itself (the library beside it, no states), without the main window.

@@ -446,6 +446,7 @@ const char* const kSources[] = {
     QT_TRANSLATE_NOOP("skorna", "Програма постачається без жодних гарантій."),
     QT_TRANSLATE_NOOP("skorna", "Папка встановлення: "),
     QT_TRANSLATE_NOOP("skorna", "Про програму"),
+    QT_TRANSLATE_NOOP("skorna", "; a second start cannot hand its files over"),
     QT_TRANSLATE_NOOP("skorna", "Версія, ліцензія, папка встановлення (F1)"),
 };
 

@@ -1599,5 +1599,9 @@
         <source>Версія, ліцензія, папка встановлення (F1)</source>
         <translation>Version, licence, installation folder (F1)</translation>
     </message>
+    <message>
+        <source>; a second start cannot hand its files over</source>
+        <translation>; a second start cannot hand its files over</translation>
+    </message>
 </context>
 </TS>

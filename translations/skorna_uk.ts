@@ -1599,5 +1599,9 @@
         <source>Версія, ліцензія, папка встановлення (F1)</source>
         <translation>Версія, ліцензія, папка встановлення (F1)</translation>
     </message>
+    <message>
+        <source>; a second start cannot hand its files over</source>
+        <translation>; наступний запуск не зможе передати свої файли</translation>
+    </message>
 </context>
 </TS>
