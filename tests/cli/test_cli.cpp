@@ -633,6 +633,8 @@ TEST_F(Cli, MessagesSpeakTheLocalesLanguageAndJsonStaysAsItIs) {
     const QString missing = QString::fromStdString(dir.file("missing.shm"));
     const QString table = QString::fromStdString(dir.file("none.DB"));
     const QString scheme = QString::fromStdString(writeScheme());
+    const QString sample = QString::fromStdString(dir.file("sample"));
+    ASSERT_EQ(runCli({"sample", sample}).status, 0);
     struct Case {
         QStringList args;
         const char *original, *english, *ukrainian;  // standard error; {file} is the file named
@@ -654,6 +656,11 @@ TEST_F(Cli, MessagesSpeakTheLocalesLanguageAndJsonStaysAsItIs) {
          "Файл фрагментов не найден nowhere.frg",
          "Fragment file not found nowhere.frg",
          "Файл фрагментів не знайдено nowhere.frg"},
+        // A message built in English, with a cause and an option in it.
+        {{"sample", sample},
+         "{file}/frag.frg exists already; give --force to overwrite it",
+         "{file}/frag.frg exists already; give --force to overwrite it",
+         "{file}/frag.frg уже існує; щоб перезаписати, вкажіть --force"},
     };
     struct Mode {
         const char *texts, *lang;
