@@ -68,6 +68,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "skorna: %s\n", platform::tx(site::messages::kAlreadyRunning).c_str());
         return 1;
     }
+    // Lines on the terminal before the windows follow the locale, as skorna-cli's do.
+    platform::useTexts(platform::localeTextMode());
     if (!lock.why().empty()) std::fprintf(stderr, "skorna: %s\n", platform::tx(lock.why()).c_str());
 
     // QApplication aborts without a display; say so in one sentence instead.
