@@ -1877,6 +1877,7 @@ TEST(Viewer, WithoutADisplayItSaysSoInOneSentenceAndEndsWithStatus1) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.path().string()));
+    env.insert("SKORNA_TEXTS", "original");  // the sentence as written, whatever the locale
     viewer.setProcessEnvironment(env);
     viewer.start(SKORNA_VIEWER_PATH, {});
     ASSERT_TRUE(viewer.waitForFinished(20000));
