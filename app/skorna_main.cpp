@@ -1,10 +1,10 @@
 // skorna: the operator's viewer of the district's electrical schemes.
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSettings>
-#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -62,7 +62,10 @@ int main(int argc, char** argv) {
         // The running copy listens a moment after it took the lock: a start just before may wait.
         for (int attempt = 0; attempt < 20; ++attempt) {
             if (app::sendRequest(channel, files)) return 0;
-            QThread::msleep(150);
+            // Waits in the event loop, not asleep: nothing else runs here, but nothing is held up.
+            QEventLoop pause;
+            QTimer::singleShot(150, &pause, &QEventLoop::quit);
+            pause.exec();
         }
         platform::useTexts(platform::localeTextMode());
         std::fprintf(stderr, "skorna: %s\n", platform::tx(site::messages::kAlreadyRunning).c_str());
