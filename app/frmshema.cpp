@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -196,10 +197,11 @@ TFrmShemaBase::TFrmShemaBase(Program* program) : m_program(program) {
     connect(FindEdit, &QLineEdit::returnPressed, this, [this] { findStep(true); });
     connect(FindEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_findText = text;
-        m_find.reset(SP->Opened() ? view::findInScheme(SP->Objects, text) : std::vector<view::FindMatch>{});
+        m_find.reset(SP->Opened() ? view::findInScheme(SP->document().objects(), text)
+                                  : std::vector<view::FindMatch>{});
         FindCount->setText(text.trimmed().isEmpty() ? QString() : m_find.countText());
-        if (SP->Overlay.mark) {
-            SP->Overlay.mark.reset();
+        if (SP->view().Overlay.mark) {
+            SP->view().Overlay.mark.reset();
             SP->update();
         }
     });
@@ -249,7 +251,7 @@ TFrmShemaBase::TFrmShemaBase(Program* program) : m_program(program) {
     top->addWidget(StateStatus);
     if (m_program)
         m_states = std::make_unique<site::ShownStates>(
-            *m_program->npoStates, m_program->DM->TblNPO, SP->Objects, [this] { SP->update(); },
+            *m_program->npoStates, m_program->DM->TblNPO, SP->document().objects(), [this] { SP->update(); },
             [this](const QString& text) { showStateProblem(StateStatus, text); });
 }
 
@@ -261,7 +263,7 @@ bool TFrmShemaBase::handleKey(QKeyEvent& key) {
         // What the operator opened goes first; then the window closes, as it always did.
         if (FindBar->isVisible())
             closeFind();
-        else if (!SP->Overlay.traced.empty())
+        else if (!SP->view().Overlay.traced.empty())
             clearTrace();
         else
             close();
@@ -363,8 +365,8 @@ void TFrmShemaBase::openFind() {
 void TFrmShemaBase::closeFind() {
     FindBar->hide();
     SP->setFocus(Qt::OtherFocusReason);
-    if (SP->Overlay.mark) {
-        SP->Overlay.mark.reset();
+    if (SP->view().Overlay.mark) {
+        SP->view().Overlay.mark.reset();
         SP->update();
     }
 }
@@ -373,15 +375,15 @@ void TFrmShemaBase::findStep(bool forward) {
     if (!SP->Opened()) return;
     if (FindEdit->text() != m_findText || m_find.count() == 0) {
         m_findText = FindEdit->text();
-        m_find.reset(view::findInScheme(SP->Objects, m_findText));
+        m_find.reset(view::findInScheme(SP->document().objects(), m_findText));
     }
     const view::FindMatch* m = m_find.step(forward);
     if (m) {
         SP->centreOn({static_cast<int32_t>((int64_t{m->rect.left} + m->rect.right) / 2),
                       static_cast<int32_t>((int64_t{m->rect.top} + m->rect.bottom) / 2)});
-        SP->Overlay.mark = m->rect;
+        SP->view().Overlay.mark = m->rect;
     } else {
-        SP->Overlay.mark.reset();
+        SP->view().Overlay.mark.reset();
     }
     SP->update();
     FindCount->setText(m_find.countText());
@@ -392,32 +394,32 @@ void TFrmShemaBase::traceAt(QPoint pos) {
     if (!SP->Opened()) return;
     platform::Point p{pos.x(), pos.y()};
     SP->ScreenToShem(&p, 1);
-    const int index = SP->Objects.indexAt(p);
+    const int index = SP->document().objects().indexAt(p);
     if (index < 0) {
         clearTrace();
         return;
     }
     SP->PrepareDraw();
     try {
-        SP->Overlay.traced = view::traceConnected(SP->Objects, index);
+        SP->view().Overlay.traced = view::traceConnected(SP->document().objects(), index);
     } catch (const std::exception&) {
-        SP->Overlay.traced.clear();
+        SP->view().Overlay.traced.clear();
     }
-    StatusLine->setText(platform::ui("Зв'язана мережа: %1 об'єкт(ів)").arg(SP->Overlay.traced.size()));
+    StatusLine->setText(platform::ui("Зв'язана мережа: %1 об'єкт(ів)").arg(SP->view().Overlay.traced.size()));
     SP->update();
 }
 
 void TFrmShemaBase::clearTrace() {
     StatusLine->clear();
-    if (SP->Overlay.traced.empty()) return;
-    SP->Overlay.traced.clear();
+    if (SP->view().Overlay.traced.empty()) return;
+    SP->view().Overlay.traced.clear();
     SP->update();
 }
 
 void TFrmShemaBase::fitToWindow() {
     if (!SP->Opened()) return;
     platform::Rect r;
-    SP->Objects.GetRect(r);
+    SP->document().objects().GetRect(r);
     SP->fitTo(r);
     SP->update();
     syncViewControls();
@@ -446,7 +448,7 @@ void TFrmShemaBase::scrollBy(int tenthsX, int tenthsY) {
 void TFrmShemaBase::scrollToEdge(bool start) {
     if (!SP->Opened()) return;
     platform::Rect b;
-    SP->Objects.GetRect(b);
+    SP->document().objects().GetRect(b);
     const platform::Rect v = SP->viewport().visible();
     if (start) {
         SP->SetShiftScreenX(b.left);
@@ -487,14 +489,14 @@ bool TFrmShemaBase::exportTo(const QString& path, bool whole) {
     view::Viewport v = SP->viewport();
     if (whole) {
         platform::Rect b;
-        SP->Objects.GetRect(b);
+        SP->document().objects().GetRect(b);
         v = view::wholeAreaView(b, SP->Zoom(), kMaxExportSide);
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool ok = false;
     std::string why = path.toStdString();
     try {
-        ok = view::writePicture(*SP, v, path.toStdString());
+        ok = view::writePicture(SP->document(), v, path.toStdString());
     } catch (const platform::WriteError& e) {
         why = site::messages::writeFailure(e.cause(), e.path());
     } catch (const std::exception&) {
@@ -551,19 +553,20 @@ void TFrmShemaBase::switchStateAlias() {
 
 void TFrmShemaBase::forgetMarks() {
     // Matches and traces name objects of the scheme that goes.
-    SP->Overlay = {};
+    SP->view().Overlay = {};
     m_find.reset({});
     m_findText.clear();
     FindCount->clear();
     StatusLine->clear();
 }
 
-bool TFrmShemaBase::loadScheme(const std::string& path, bool secondRead) {
+bool TFrmShemaBase::loadScheme(const std::string& path, bool strict) {
     if (path == SP->ShemFileName()) return true;
     db::Table& npo = m_program->DM->TblNPO;
     // The file the failing step works on goes into the message's detail, with the cause.
     std::string file = tableFile(npo);
     bool current = true;
+    std::optional<view::LoadProblem> failed;
     try {
         // Every state of the scheme comes from one reading of NPO.DB, made before the load.
         // The window's thread does not wait for a file being written: the scheme shows the
@@ -575,27 +578,17 @@ bool TFrmShemaBase::loadScheme(const std::string& path, bool secondRead) {
         file = path;
         SP->SetOpened(false);
         forgetMarks();
-        SP->ProgramDir = site::ProgramDir();
+        SP->document().setProgramDir(site::ProgramDir());
         SP->SetShemFileName(path);
-        SP->SetOpened(true);
-        if (secondRead) {
-            // Reports what the panel's own load lets pass: a missing or unreadable file.
-            scheme::TShemFileObjStream s(platform::resolvePath(SP->ShemFileName()), site::ProgramDir());
-            s.OpenRead();
-            const auto objects = s.ReadObject();
-            const auto sections = s.ReadObject();
-            s.Close();
-        }
+        // The load keeps what stopped it: the file is not read again to find out.
+        if (const view::LoadProblem* p = loadFailure(SP->SetOpened(true), strict)) failed = *p;
     } catch (const std::exception& e) {
-        // The table stays open, as it was at the failure. The panel forgets the scheme, so that
-        // asking for it again loads it again instead of showing an empty panel.
-        if (SP->ShemFileName() == path) {
-            SP->SetOpened(false);
-            SP->SetShemFileName(std::string());
-        }
-        m_states->stop();
         // A state read that failed says so in the cause, naming NPO.DB and the circuit.
-        platform::ShowNotice(site::messages::kSchemeOpenError, file + "\n" + e.what());
+        failedLoad(path, file, e.what());
+        return false;
+    }
+    if (failed) {
+        failedLoad(path, failed->file, failed->where());
         return false;
     }
     npo.close();
@@ -607,12 +600,40 @@ bool TFrmShemaBase::loadScheme(const std::string& path, bool secondRead) {
     return true;
 }
 
+const view::LoadProblem* TFrmShemaBase::loadFailure(const view::LoadResult& result, bool strict) {
+    using view::LoadStep;
+    // What the panel's load shows itself (a foreign format, the library's messages, damaged
+    // lists) it has shown. A file that cannot be read, or whose stream breaks, has no message of
+    // the panel's: the window gives its own. The sectioning scheme must open whole: there a
+    // missing file, and a damaged object or section list, are failures too.
+    if (const view::LoadProblem* f = result.failure()) {
+        if (f->step == LoadStep::Unreadable || f->step == LoadStep::Stream) return f;
+        if (strict && f->step == LoadStep::Missing) return f;
+    }
+    if (strict) {
+        if (const auto* p = result.find(LoadStep::Objects)) return p;
+        if (const auto* p = result.find(LoadStep::Sections)) return p;
+    }
+    return nullptr;
+}
+
+void TFrmShemaBase::failedLoad(const std::string& path, const std::string& file, const std::string& cause) {
+    // The table stays open, as it was at the failure. The panel forgets the scheme, so that
+    // asking for it again loads it again instead of showing an empty panel.
+    if (SP->ShemFileName() == path) {
+        SP->SetOpened(false);
+        SP->SetShemFileName(std::string());
+    }
+    m_states->stop();
+    platform::ShowNotice(site::messages::kSchemeOpenError, file + "\n" + cause);
+}
+
 void TFrmShemaBase::placeView(const site::SchemeRequest& request) {
     SP->show();
     SP->SetZoom(request.zoom);
     SP->SetShiftScreenX(request.shiftX);
     SP->SetShiftScreenY(request.shiftY);
-    SP->Objects.GetRect(savedBounds);
+    SP->document().objects().GetRect(savedBounds);
     savedShiftX = SP->ShiftScreenX();
     savedShiftY = SP->ShiftScreenY();
     // Moving the bars moves the view through their handlers; the saved shift is put back after.
@@ -644,7 +665,7 @@ void TFrmShemaBase::LabelMClick() {
 
 void TFrmShemaBase::BtnPrintClick() {
     view::TPrintShemDlg dialog(this, m_program ? m_program->VisualPrintDlg.get() : nullptr);
-    dialog.SetList(&SP->Objects, &SP->Fragments);
+    dialog.SetList(&SP->document().objects(), &SP->document().fragments());
     dialog.exec();
 }
 
@@ -686,7 +707,7 @@ void TFrmShemaKS::closeEvent(QCloseEvent* event) {
 void TFrmShemaKS::PanelMouseDown(QPoint pos) {
     platform::Point p{pos.x(), pos.y()};
     SP->ScreenToShem(&p, 1);
-    const auto* block = dynamic_cast<const blocks::TBlockEquipment*>(SP->Objects.ObjectAt(p));
+    const auto* block = dynamic_cast<const blocks::TBlockEquipment*>(SP->document().objects().ObjectAt(p));
     if (!block || block->EqCode < 800) return;
     m_program->FrmDopSh->ShowDetail(block->EqCode);
 }
@@ -742,29 +763,30 @@ bool TFrmShemaFile::open() {
         // No states: the devices show none, whatever circuit the program shows elsewhere.
         blocks::EquipmentStateSource* const states = blocks::equipmentStates();
         blocks::setEquipmentStates(nullptr);
-        try {
-            SP->SetOpened(false);
-            SP->setStates(nullptr);
-            forgetMarks();
-            // Outside an installation the file's own folder stands for it.
-            SP->ProgramDir =
-                m_program ? site::ProgramDir()
-                          : QFileInfo(QString::fromStdString(m_path)).absolutePath().toStdString() + "/";
-            SP->SetShemFileName(m_path);
-            SP->SetOpened(true);
-            loaded = SP->Opened();
-            if (!loaded) throw std::runtime_error(std::strerror(ENOENT));
-        } catch (const std::exception& e) {
-            SP->SetOpened(false);
+        SP->SetOpened(false);
+        SP->setStates(nullptr);
+        forgetMarks();
+        // Outside an installation the file's own folder stands for it.
+        SP->document().setProgramDir(
+            m_program ? site::ProgramDir()
+                      : QFileInfo(QString::fromStdString(m_path)).absolutePath().toStdString() + "/");
+        SP->SetShemFileName(m_path);
+        const view::LoadResult& result = SP->SetOpened(true);
+        loaded = result.opened;
+        if (!loaded) {
             SP->SetShemFileName(std::string());
-            platform::ShowNotice(site::messages::kSchemeOpenError, m_path + "\n" + e.what());
+            // What stopped the load: a missing or unreadable file, a broken stream, a foreign
+            // format or a library that could not be had (the last two have said so already).
+            const view::LoadProblem* f = result.failure();
+            platform::ShowNotice(site::messages::kSchemeOpenError,
+                                 f ? f->detail() : m_path + "\n" + std::strerror(ENOENT));
         }
         blocks::setEquipmentStates(states);
     }
     if (!loaded) return false;
     SP->show();
     platform::Rect bounds;
-    SP->Objects.GetRect(bounds);
+    SP->document().objects().GetRect(bounds);
     placeView({SP->Zoom(), bounds.left, bounds.top});
     return true;
 }
@@ -782,7 +804,8 @@ TFrmDopSh::TFrmDopSh(Program& program) : m_program(program) {
     connect(ExitButton, &QPushButton::clicked, this, &QWidget::close);
     StateStatus = stateStatusLabel(this, Qt::yellow);
     m_states = std::make_unique<site::ShownStates>(
-        *m_program.npoStates, m_program.DM->TblNPO, ShemPanel1->Objects, [this] { ShemPanel1->update(); },
+        *m_program.npoStates, m_program.DM->TblNPO, ShemPanel1->document().objects(),
+        [this] { ShemPanel1->update(); },
         [this](const QString& text) {
             StateStatus->setGeometry(kPanelX, 6, std::max(0, width() - kPanelX - 4), kPanelY - 8);
             showStateProblem(StateStatus, text);
@@ -793,7 +816,7 @@ void TFrmDopSh::ShowDetail(int32_t eqCode) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_states->stop();
     ShemPanel1->SetOpened(false);
-    ShemPanel1->ProgramDir = site::ProgramDir();
+    ShemPanel1->document().setProgramDir(site::ProgramDir());
     ShemPanel1->SetShemFileName(site::detailSchemePath(site::ProgramDir(), codeInNames(m_program), eqCode));
     bool sized = false;
     bool current = true;
@@ -809,7 +832,7 @@ void TFrmDopSh::ShowDetail(int32_t eqCode) {
         if (ShemPanel1->Opened()) {
             ShemPanel1->SetZoom(100);
             platform::Rect bounds;
-            ShemPanel1->Objects.GetRect(bounds);
+            ShemPanel1->document().objects().GetRect(bounds);
             const site::DetailGeometry g = site::detailGeometry(bounds, kPanelX, kPanelY);
             ShemPanel1->resize(g.panelWidth, g.panelHeight);
             resize(g.windowWidth, g.windowHeight);

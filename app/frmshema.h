@@ -113,8 +113,13 @@ protected:
     bool handleKey(QKeyEvent& key);
     /// Points the equipment-state table at the shown circuit's alias when the circuit changed.
     void switchStateAlias();
-    /// Loads `path` into the panel unless it is loaded already; false after the error message.
-    bool loadScheme(const std::string& path, bool secondRead);
+    /// Loads the scheme into the panel unless it shows it already. Strict (the sectioning scheme,
+    /// a file of a circuit): a missing file and a damaged object or section list fail as well.
+    /// A failure gives the window's message with the file and the cause; false then.
+    bool loadScheme(const std::string& path, bool strict);
+    /// The problem of a load that the window reports itself, if any.
+    static const view::LoadProblem* loadFailure(const view::LoadResult& result, bool strict);
+    void failedLoad(const std::string& path, const std::string& file, const std::string& cause);
     /// Shows the panel at the request's zoom and shift and sets up the scroll bars.
     void placeView(const site::SchemeRequest& request);
     /// Forgets the find bar's matches and the traced network of the scheme that goes.

@@ -22,6 +22,7 @@
 #include "platform/painterdc.h"
 #include "scheme/curves.h"
 #include "view/shemdocument.h"
+#include "view/shemview.h"
 
 namespace {
 
@@ -64,12 +65,16 @@ Surface& measureSurface() {
     return s;
 }
 
-class Doc : public view::ShemDocument {
-public:
-    void scrolled(int32_t dx, int32_t dy) override {
-        lastDx = dx;
-        lastDy = dy;
+// A scheme as the panel holds it: the loaded document, and the view that shows it.
+struct Doc {
+    Doc() {
+        shown.onScrolled = [this](int32_t dx, int32_t dy) {
+            lastDx = dx;
+            lastDy = dy;
+        };
     }
+    view::ShemDocument document;
+    view::ShemView shown;
     int32_t lastDx = 0, lastDy = 0;
 };
 
@@ -81,10 +86,12 @@ platform::CollectingNoticeSink& sink() {
 std::unique_ptr<Doc> open(const Scheme& s) {
     scheme::DC().CurDC = &measureSurface().dc;
     auto doc = std::make_unique<Doc>();
-    doc->setClientSize(kWidth, kHeight);
-    doc->SetShemFileName(s.gen.schemePath);
-    doc->SetOpened(true);
-    if (!doc->Opened() || doc->Objects.count() != static_cast<int>(s.gen.objects)) std::abort();
+    doc->shown.setClientSize(kWidth, kHeight);
+    doc->document.SetShemFileName(s.gen.schemePath);
+    if (!doc->document.SetOpened(true).opened ||
+        doc->document.objects().count() != static_cast<int>(s.gen.objects))
+        std::abort();
+    doc->shown.applyHeaderZoom(doc->document.header().zoom());
     return doc;
 }
 
@@ -96,12 +103,12 @@ Doc& opened(int objects, schemegen::Layout layout) {
         const Scheme& s = scheme(objects, layout);
         d = open(s);
         const auto fit = schemegen::fitExtent(s.gen.extent, kWidth, kHeight);
-        d->SetZoom(fit.zoom);
-        d->SetShiftScreenX(fit.shiftX);
-        d->SetShiftScreenY(fit.shiftY);
+        d->shown.SetZoom(fit.zoom);
+        d->shown.SetShiftScreenX(fit.shiftX);
+        d->shown.SetShiftScreenY(fit.shiftY);
     }
     // Everything the document's objects draw from must be its own again.
-    d->PrepareDraw(measureSurface().dc);
+    d->document.PrepareDraw(measureSurface().dc);
     return *d;
 }
 
@@ -111,11 +118,11 @@ schemegen::Layout layoutOf(const benchmark::State& state) {
 int objectsOf(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
 
 void setView(Doc& doc, int zoomFactor) {
-    const auto fit = schemegen::fitExtent(doc.Header.extent(), kWidth, kHeight);
-    doc.SetZoom(fit.zoom);
-    doc.SetShiftScreenX(fit.shiftX);
-    doc.SetShiftScreenY(fit.shiftY);
-    if (zoomFactor > 1) doc.SetZoom(static_cast<uint32_t>(fit.zoom * zoomFactor));
+    const auto fit = schemegen::fitExtent(doc.document.header().extent(), kWidth, kHeight);
+    doc.shown.SetZoom(fit.zoom);
+    doc.shown.SetShiftScreenX(fit.shiftX);
+    doc.shown.SetShiftScreenY(fit.shiftY);
+    if (zoomFactor > 1) doc.shown.SetZoom(static_cast<uint32_t>(fit.zoom * zoomFactor));
 }
 
 // ----- load ------------------------------------------------------------------------------------
@@ -144,7 +151,7 @@ void BM_Load(benchmark::State& state) {
 void BM_LoadPhase(benchmark::State& state) {
     const int phase = static_cast<int>(state.range(2));
     Doc& doc = opened(objectsOf(state), layoutOf(state));
-    auto& items = doc.Objects.Items;
+    auto& items = doc.document.objects().Items;
     for (auto _ : state) {
         switch (phase) {
             case 0: {  // bounds of every object again, fragments' turned bounds kept as while loading
@@ -153,8 +160,8 @@ void BM_LoadPhase(benchmark::State& state) {
                 break;
             }
             case 1:  // the spatial index, on this thread
-                doc.Objects.invalidateIndex();
-                doc.Objects.buildIndex();
+                doc.document.objects().invalidateIndex();
+                doc.document.objects().buildIndex();
                 break;
         }
     }
@@ -179,8 +186,8 @@ QImage& target() {
 void paintDoc(Doc& doc) {
     static QImage frame;  // the panel's picture of what it repaints
     QPainter p(&target());
-    doc.paintArea(p, target().rect(), platform::toQColor(view::kPanelBackground),
-                  frame);  // as the panel repaints
+    doc.shown.paintArea(doc.document, p, target().rect(), platform::toQColor(view::kPanelBackground),
+                        frame);  // as the panel repaints
 }
 
 void BM_Paint(benchmark::State& state) {
@@ -200,12 +207,13 @@ void BM_PaintRef_Unculled(benchmark::State& state) {
         QPainter p(&image);
         platform::PainterDc dc(&p);
         scheme::DrawScope scope;
-        doc.PrepareDraw(dc);
-        doc.SetMapping(dc, true, true);
+        doc.document.PrepareDraw(dc);
+        scheme::DC().CurPanel = &doc.shown;
+        doc.shown.SetMapping(dc, true, true);
         scheme::DC().ViewRect = {INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2};
         dc.setTransparentText(true);
         dc.selectFont(scheme::DC().SchemeFont);
-        doc.Objects.PaintAll();
+        doc.document.objects().PaintAll();
     }
 }
 
@@ -216,7 +224,7 @@ void BM_PaintRef_Direct(benchmark::State& state) {
     benchref::DisplayList list;
     {
         benchref::CaptureDc capture(list);
-        doc.paint(capture);
+        doc.document.paint(capture, doc.shown.viewport());
     }
     {
         QPainter p(&target());  // once untimed, as the repaint it is compared with
@@ -248,18 +256,18 @@ void BM_Scroll(benchmark::State& state) {
     Doc& doc = opened(objectsOf(state), layoutOf(state));
     setView(doc, static_cast<int>(state.range(2)));
     paintDoc(doc);
-    const int32_t step = std::max<int32_t>(1, (40 * 100 + doc.Zoom() / 2) / doc.Zoom());
+    const int32_t step = std::max<int32_t>(1, (40 * 100 + doc.shown.Zoom() / 2) / doc.shown.Zoom());
     int direction = 1;
     QImage frame;  // the panel's picture of what it repaints
     for (auto _ : state) {
-        doc.SetShiftScreenX(doc.ShiftScreenX() + direction * step);
+        doc.shown.SetShiftScreenX(doc.shown.ShiftScreenX() + direction * step);
         const int dx = doc.lastDx;
         QImage& image = target();
         scrollImage(image, dx);
         const Rect strip = dx < 0 ? Rect{kWidth + dx, 0, kWidth, kHeight} : Rect{0, 0, dx, kHeight};
         QPainter p(&image);
-        doc.paintArea(p, QRect(strip.left, 0, strip.right - strip.left, kHeight),
-                      platform::toQColor(view::kPanelBackground), frame);
+        doc.shown.paintArea(doc.document, p, QRect(strip.left, 0, strip.right - strip.left, kHeight),
+                            platform::toQColor(view::kPanelBackground), frame);
         direction = -direction;
     }
 }
@@ -268,7 +276,7 @@ void BM_Scroll(benchmark::State& state) {
 
 std::vector<Point> clicks(const Doc& doc, int n) {
     std::mt19937 rng(11);
-    const Rect e = doc.Header.extent();
+    const Rect e = doc.document.header().extent();
     std::uniform_int_distribution<int32_t> x(e.left, e.right), y(e.top, e.bottom);
     std::vector<Point> pts;
     for (int i = 0; i < n; ++i) pts.push_back({x(rng), y(rng)});
@@ -279,7 +287,7 @@ void BM_Hit(benchmark::State& state) {
     Doc& doc = opened(objectsOf(state), layoutOf(state));
     const auto pts = clicks(doc, 1000);
     for (auto _ : state)
-        for (const Point p : pts) benchmark::DoNotOptimize(doc.Objects.indexAt(p));
+        for (const Point p : pts) benchmark::DoNotOptimize(doc.document.objects().indexAt(p));
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * pts.size()));
 }
 
@@ -287,12 +295,14 @@ void BM_HitRef_Literal(benchmark::State& state) {
     Doc& doc = opened(objectsOf(state), layoutOf(state));
     const auto pts = clicks(doc, 100);
     for (auto _ : state)
-        for (const Point p : pts) benchmark::DoNotOptimize(benchref::literalIndexAt(doc.Objects, p));
+        for (const Point p : pts)
+            benchmark::DoNotOptimize(benchref::literalIndexAt(doc.document.objects(), p));
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * pts.size()));
 }
 
 void clearMarks(Doc& doc) {
-    for (const auto& o : doc.Objects.Items) o->SetFlag(scheme::sfHighlighted | scheme::sfEnd1 | scheme::sfEnd2, false);
+    for (const auto& o : doc.document.objects().Items)
+        o->SetFlag(scheme::sfHighlighted | scheme::sfEnd1 | scheme::sfEnd2, false);
 }
 
 template <bool kLiteral>
@@ -306,11 +316,11 @@ void connect(benchmark::State& state) {
         clearMarks(doc);
         state.ResumeTiming();
         if (kLiteral)
-            benchref::literalHighlightConnected(doc.Objects, *doc.Objects.Items[start]);
+            benchref::literalHighlightConnected(doc.document.objects(), *doc.document.objects().Items[start]);
         else
-            doc.Objects.HighlightConnected(*doc.Objects.Items[start]);
+            doc.document.objects().HighlightConnected(*doc.document.objects().Items[start]);
     }
-    for (const auto& o : doc.Objects.Items) marked += o->HasFlag(scheme::sfHighlighted);
+    for (const auto& o : doc.document.objects().Items) marked += o->HasFlag(scheme::sfHighlighted);
     state.counters["marked"] = double(marked);
 }
 
@@ -337,15 +347,15 @@ size_t writePdf(const std::string& path, Draw draw) {
 
 void printTo(Doc& doc, platform::Dc& dc) {
     scheme::DrawScope scope;
-    const auto fit = schemegen::fitExtent(doc.Header.extent(), kWidth, kHeight);
-    doc.PrepareDraw(dc);
+    const auto fit = schemegen::fitExtent(doc.document.header().extent(), kWidth, kHeight);
+    doc.document.PrepareDraw(dc);
     dc.setMapping(platform::Mapping::zoomShift(fit.zoom, fit.shiftX, fit.shiftY));
     scheme::DC().Printing = true;
     scheme::DC().ColorPrint = true;
-    scheme::DC().ViewRect = doc.Header.extent();
+    scheme::DC().ViewRect = doc.document.header().extent();
     dc.setTransparentText(true);
     dc.selectFont(scheme::DC().SchemeFont);
-    doc.Objects.PrintAll();
+    doc.document.objects().PrintAll();
 }
 
 void BM_Pdf(benchmark::State& state) {

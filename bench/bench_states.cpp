@@ -75,7 +75,7 @@ struct StatesSetup {
         } else {
             doc->SetOpened(true);
         }
-        if (!doc->Opened() || doc->Objects.count() != static_cast<int>(gen.objects)) std::abort();
+        if (!doc->Opened() || doc->objects().count() != static_cast<int>(gen.objects)) std::abort();
         return doc;
     }
 };
@@ -123,11 +123,12 @@ void BM_StatesRefresh(benchmark::State& state) {
     StatesSetup& s = setup();
     auto doc = s.load(true);
     int squares = 0;
-    for (const auto& o : doc->Objects.Items) squares += dynamic_cast<blocks::TBlockManual*>(o.get()) != nullptr;
+    for (const auto& o : doc->objects().Items)
+        squares += dynamic_cast<blocks::TBlockManual*>(o.get()) != nullptr;
     for (auto _ : state) {
         const site::StateReadScope read(s.source.get());
         blocks::setEquipmentStates(s.source.get());
-        benchmark::DoNotOptimize(blocks::RefreshEquipmentStates(doc->Objects));
+        benchmark::DoNotOptimize(blocks::RefreshEquipmentStates(doc->objects()));
         blocks::setEquipmentStates(nullptr);
     }
     state.counters["squares"] = squares;

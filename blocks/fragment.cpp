@@ -1,7 +1,9 @@
 #include "blocks/fragment.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/notice.h"
@@ -206,16 +208,21 @@ void ReadFragmentLibrary(stream::TacObjStream& s, FragmentTable& table) {
     }
 }
 
-bool LoadFragmentLibrary(const std::string& pathIn, FragmentTable& table) {
+bool LoadFragmentLibrary(const std::string& pathIn, FragmentTable& table, std::string* why) {
     if (pathIn.empty()) {
         ClearFragments(table);
+        if (why) *why = "no fragment library named";
         return false;
     }
     std::string path = platform::resolvePath(pathIn);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {  // a directory is no library either
-        const auto answer = platform::notices().askText(msg::kLibraryNotFoundCaption, msg::kLibraryNotFoundPrompt, path);
-        if (!answer) return false;
+        const auto answer =
+            platform::notices().askText(msg::kLibraryNotFoundCaption, msg::kLibraryNotFoundPrompt, path);
+        if (!answer) {
+            if (why) *why = std::strerror(ENOENT);
+            return false;
+        }
         path = platform::resolvePath(*answer);
     }
     try {
@@ -229,6 +236,8 @@ bool LoadFragmentLibrary(const std::string& pathIn, FragmentTable& table) {
         // The message ends in a blank; which file, and why, are its detail.
         platform::notices().showDetailed(platform::NoticeKind::Error, msg::kCannotLoadLibrary,
                                          path + ": " + e.what());
+        // The operator may have named another file than the one asked for.
+        if (why) *why = path == platform::resolvePath(pathIn) ? e.what() : path + ": " + e.what();
         return false;
     }
 }

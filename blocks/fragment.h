@@ -121,8 +121,9 @@ inline constexpr const char* kCannotLoadLibrary = "Не могу загрузи�
 }  // namespace msg
 
 void ClearFragments(FragmentTable& table);
-/// Fills the table from a fragment library file; messages go to the notice sink.
-bool LoadFragmentLibrary(const std::string& path, FragmentTable& table);
+/// Fills the table from a fragment library file; messages go to the notice sink. On false, `why`
+/// (when given) receives the file and the cause.
+bool LoadFragmentLibrary(const std::string& path, FragmentTable& table, std::string* why = nullptr);
 /// Reads a fragment library from an opened stream into the table (no messages; throws).
 void ReadFragmentLibrary(stream::TacObjStream& s, FragmentTable& table);
 

@@ -23,6 +23,10 @@ struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
     Failure(const std::string& what, std::string hintText)
         : std::runtime_error(what), hint(std::move(hintText)) {}
+    Failure(const std::string& what, std::string detailText, std::string hintText)
+        : std::runtime_error(what), detail(std::move(detailText)), hint(std::move(hintText)) {}
+    /// Which file, and why: a line of its own after the message.
+    std::string detail;
     std::string hint;
 };
 

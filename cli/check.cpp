@@ -224,22 +224,23 @@ private:
         scheme::DrawScope drawScope;
         scheme::DC().CurDC = &dc;
         view::ShemDocument doc;
-        doc.ProgramDir = m_dir;
+        doc.setProgramDir(m_dir);
         blocks::CurrentSchemePath() = path;
         const std::string name = fs::path(path).filename().string();
-        try {
-            doc.SetShemFileName(path);
-            doc.SetOpened(true);
-        } catch (const std::exception& e) {
-            return problem("scheme " + name + ": " + e.what());
-        }
+        doc.SetShemFileName(path);
+        const view::LoadResult& loaded = doc.SetOpened(true);
         for (const auto& e : sink.entries) problem("scheme " + name + ": " + e.text);
+        // What the load has no message of its own for (a missing or unreadable file, a broken
+        // stream) is named by its cause.
+        if (const view::LoadProblem* failure = loaded.failure();
+            failure && failure->message.empty() && failure->step != view::LoadStep::Library)
+            return problem("scheme " + name + ": " + failure->where());
         if (!doc.Opened()) {
             if (sink.entries.empty()) problem("scheme " + name + ": cannot be loaded");
             return;
         }
         if (!detailLinks) return;
-        for (const auto& o : doc.Objects.Items) {
+        for (const auto& o : doc.objects().Items) {
             if (!o->isA(blocks::TBlockEquipment::kClassInfo)) continue;
             const auto& e = static_cast<const blocks::TBlockEquipment&>(*o);
             if (e.EqCode < 800) continue;

@@ -45,6 +45,7 @@
 #include "view/messages.h"
 #include "view/printlayout.h"
 #include "view/shemdocument.h"
+#include "view/shemview.h"
 
 namespace {
 
@@ -89,9 +90,12 @@ constexpr const char* kFragmentsHint =
 class WarningSink : public platform::NoticeSink {
 public:
     void show(platform::NoticeKind, const std::string& text) override { warnings.push_back(text); }
-    // A line has no place to unfold a detail: it follows the text.
+    // A line has no place to unfold a detail: it follows the text, its lines (the file, then the
+    // cause) joined into one.
     void showDetailed(platform::NoticeKind, const std::string& text, const std::string& detail) override {
-        warnings.push_back(text.empty() || text.back() == ' ' ? text + detail : text + " " + detail);
+        std::string line = detail;
+        for (size_t at = 0; (at = line.find('\n', at)) != std::string::npos;) line.replace(at, 1, ": ");
+        warnings.push_back(text.empty() || text.back() == ' ' ? text + line : text + " " + line);
     }
     bool confirm(const std::string& text) override {
         warnings.push_back(text);
@@ -178,11 +182,11 @@ public:
     explicit LoadedScheme(const Options& o) : m_scope(m_sink) {
         m_surface.emplace();
         scheme::DC().CurDC = &m_surface->dc();
-        doc.FragLibOverride = o.get("--fragments");
+        doc.setFragLibOverride(o.get("--fragments"));
         const std::string path = platform::resolvePath(o.positional.at(0));
         if (!std::filesystem::is_regular_file(path))
             throw Failure("Файл схемы не найден: " + o.positional[0]);
-        doc.ProgramDir = programDir(o, path);
+        doc.setProgramDir(programDir(o, path));
         blocks::CurrentSchemePath() = path;
         StatesFromTable states(o);
         if (!states.warning.empty()) {
@@ -190,16 +194,18 @@ public:
             m_sink.warnings.push_back(states.warning);
         }
         doc.SetShemFileName(path);
-        doc.SetOpened(true);
-        if (!doc.Opened()) {
-            if (m_sink.warnings.empty()) throw Failure(view::msg::kSchemeNotLoaded);
-            const std::string& last = m_sink.warnings.back();
-            const bool library = last.rfind(blocks::msg::kLibraryNotFoundCaption, 0) == 0 ||
-                                 last.rfind(blocks::msg::kCannotLoadLibrary, 0) == 0;
-            throw Failure(last, library ? kFragmentsHint : "");
+        const view::LoadResult& loaded = doc.SetOpened(true);
+        // The message the viewer would show, then which file and why on a line of their own.
+        const auto detail = [](const view::LoadProblem& p) { return p.file + ": " + p.where(); };
+        if (const view::LoadProblem* failure = loaded.failure()) {
+            if (failure->step != view::LoadStep::Library)
+                throw Failure(failure->headline(), detail(*failure), "");
+            // The library said what it could not find or read, as its message.
+            const std::string& said = m_sink.warnings.empty() ? failure->cause : m_sink.warnings.back();
+            throw Failure(said, detail(*failure), kFragmentsHint);
         }
-        for (const auto& w : m_sink.warnings)
-            if (w == view::msg::kSchemeNotLoaded) throw Failure(w);
+        if (const view::LoadProblem* objects = loaded.find(view::LoadStep::Objects))
+            throw Failure(objects->message, detail(*objects), "");
     }
 
     [[nodiscard]] const std::vector<std::string>& warnings() const { return m_sink.warnings; }
@@ -223,13 +229,13 @@ public:
 
 void writeHeader(cli::Json& j, const view::ShemDocument& doc) {
     j.key("header").beginObject();
-    j.field("format", doc.Header.format());
-    j.field("signature", platform::cp1251ToUtf8(doc.Header.signature()));
-    j.field("zoom", doc.Header.zoom());
+    j.field("format", doc.header().format());
+    j.field("signature", platform::cp1251ToUtf8(doc.header().signature()));
+    j.field("zoom", doc.header().zoom());
     j.key("strings").beginArray();
-    for (const auto& s : doc.HeaderStrings) j.value(platform::cp1251ToUtf8(s));
+    for (const auto& s : doc.headerStrings()) j.value(platform::cp1251ToUtf8(s));
     j.endArray();
-    j.field("FragLibName", platform::cp1251ToUtf8(doc.HeaderStrings[1]));
+    j.field("FragLibName", platform::cp1251ToUtf8(doc.headerStrings()[1]));
     j.endObject();
 }
 
@@ -246,17 +252,21 @@ void cmdDump(const Options& o, std::string& out) {
     j.beginObject();
     writeHeader(j, doc);
     j.key("objects").beginArray();
-    for (const auto& obj : doc.Objects.Items) cli::writeObject(j, *obj);
+    for (const auto& obj : doc.objects().Items) cli::writeObject(j, *obj);
     j.endArray();
     j.key("sections").beginArray();
-    for (const auto& p : doc.Sections.Items) {
+    for (const auto& p : doc.sections().Items) {
         j.beginObject().field("Flags", p->Flags).field("Number", p->Number).field("Data1", p->Data1);
         j.field("Data2", p->Data2).field("Name", platform::cp1251ToUtf8(p->Name)).endObject();
     }
     j.endArray();
     j.key("quickLinks").beginArray();
-    for (const auto& q : doc.QuickLinks.TAQuickPoint)
-        j.beginObject().field("Flag", q.Flag).field("Pos", q.Pos).field("Name", platform::cp1251ToUtf8(q.Name)).endObject();
+    for (const auto& q : doc.quickLinks().TAQuickPoint)
+        j.beginObject()
+            .field("Flag", q.Flag)
+            .field("Pos", q.Pos)
+            .field("Name", platform::cp1251ToUtf8(q.Name))
+            .endObject();
     j.endArray();
     writeWarnings(j, s.warnings(), s.warnings().size());
     j.endObject();
@@ -284,14 +294,14 @@ void cmdHit(const Options& o, std::string& out) {
     const platform::Point p{toInt(o.positional[1], "X"), toInt(o.positional[2], "Y")};
     LoadedScheme s(o);
     cli::Json j;
-    j.beginObject().field("index", s.doc.Objects.indexAt(p)).endObject();
+    j.beginObject().field("index", s.doc.objects().indexAt(p)).endObject();
     out = j.str();
 }
 
 void cmdConnected(const Options& o, std::string& out) {
     const int32_t index = toInt(o.positional[1], "INDEX");
     LoadedScheme s(o);
-    auto& objects = s.doc.Objects;
+    auto& objects = s.doc.objects();
     if (index < 0 || index >= objects.count())
         throw Failure("Object index " + std::to_string(index) + " is outside the scheme (" +
                       std::to_string(objects.count()) + " objects)");
@@ -310,7 +320,7 @@ void cmdConnected(const Options& o, std::string& out) {
 
 void cmdFind(const Options& o, std::string& out) {
     LoadedScheme s(o);
-    out = cli::findJson(s.doc.Objects, o.positional[1]);
+    out = cli::findJson(s.doc.objects(), o.positional[1]);
 }
 
 void cmdSample(const Options& o, std::string&) {
@@ -357,21 +367,24 @@ void cmdRender(const Options& o, std::string&) {
     LoadedScheme s(o);
     s.endMeasuring();
     view::ShemDocument& doc = s.doc;
-    doc.setClientSize(w, h);
+    // The view the panel would open the scheme with (the header's zoom), then the picture's.
+    view::ShemView v;
+    v.applyHeaderZoom(doc.header().zoom());
+    v.setClientSize(w, h);
     if (zoom) {
-        doc.SetZoom(static_cast<uint32_t>(*zoom));
+        v.SetZoom(static_cast<uint32_t>(*zoom));
         if (o.has("--shift")) {
-            const auto& v = o.named.at("--shift");
-            doc.SetShiftScreenX(toInt(v[0], "--shift"));
-            doc.SetShiftScreenY(toInt(v[1], "--shift"));
+            const auto& shift = o.named.at("--shift");
+            v.SetShiftScreenX(toInt(shift[0], "--shift"));
+            v.SetShiftScreenY(toInt(shift[1], "--shift"));
         }
     } else {
         platform::Rect r;
-        doc.Objects.GetRect(r);
-        doc.fitTo(r);
+        doc.objects().GetRect(r);
+        v.fitTo(r);
     }
     try {
-        if (!view::writePicture(doc, doc.viewport(), outPath)) throw Failure("Cannot draw " + outPath);
+        if (!view::writePicture(doc, v.viewport(), outPath)) throw Failure("Cannot draw " + outPath);
     } catch (const platform::WriteError& e) {
         throw Failure(e.what());
     }
@@ -399,9 +412,9 @@ void cmdPrint(const Options& o, std::string& out) {
     pdf.setPageSize(QPageSize(QPageSize::A4));
     pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
     view::PrintLayout layout({pdf.width(), pdf.height(), pdf.logicalDpiX()}, 96);
-    layout.List = &doc.Objects;
-    layout.Fragments = &doc.Fragments;
-    doc.Objects.GetRect(layout.ShemRect);
+    layout.List = &doc.objects();
+    layout.Fragments = &doc.fragments();
+    doc.objects().GetRect(layout.ShemRect);
     const size_t loadWarnings = s.warnings().size();
     if (!layout.SetPrintZoom(zoom)) throw Failure(s.warnings().back());
     if (o.has("--auto-plan")) layout.AutoPlan();
@@ -598,6 +611,7 @@ int run(const std::vector<std::string>& args) {
         std::fputs(out.c_str(), stdout);
         std::fflush(stdout);
         error(e.what());
+        if (!e.detail.empty()) error(e.detail);
         if (!e.hint.empty()) error(e.hint);
         return 1;
     } catch (const std::exception& e) {

@@ -3,14 +3,15 @@
 // does with a loaded scheme: paint, print, hit test, bounds, copies, connectivity and sections.
 // The fragment library is our own sample, written once per process, so that blocks have fragments.
 
-#include <cstdint>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "fuzz/common.h"
 #include "support/samples.h"
 #include "view/shemdocument.h"
+#include "view/shemview.h"
 
 namespace {
 
@@ -38,43 +39,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scheme::DC().CurDC = &dc;
 
     view::ShemDocument doc;
-    doc.ProgramDir = "/nonexistent/";
-    doc.FragLibOverride = g_library;
+    doc.setProgramDir("/nonexistent/");
+    doc.setFragLibOverride(g_library);
     doc.SetShemFileName("/nonexistent/fuzz.shm");
-    doc.setClientSize(320, 240);
-    try {
-        doc.openBytes(std::vector<uint8_t>(data, data + size));
-    } catch (const stream::Exception&) {
-        // Errors before the objects go to the scheme window, which shows its own message.
-        return 0;
-    }
-    if (!doc.Opened()) return 0;
+    // Errors before the objects go to the scheme window, which shows its own message.
+    if (!doc.openBytes(std::vector<uint8_t>(data, data + size)).opened) return 0;
 
     // Painting at the header's zoom and at the ends of the zoom range.
-    for (uint32_t zoom : {uint32_t{doc.Zoom()}, 1u, 10000u}) {
-        doc.SetZoom(zoom);
+    view::ShemView shown;
+    shown.setClientSize(320, 240);
+    shown.applyHeaderZoom(doc.header().zoom());
+    for (uint32_t zoom : {uint32_t{shown.Zoom()}, 1u, 10000u}) {
+        shown.SetZoom(zoom);
         dc.forget();
-        doc.paint(dc);
+        doc.paint(dc, shown.viewport());
     }
     dc.forget();
     scheme::DC().Printing = true;
     scheme::DC().ViewRect = {INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2};
-    doc.Objects.PrintAll();
+    doc.objects().PrintAll();
     scheme::DC().Printing = false;
     dc.forget();
 
     platform::Rect all;
-    doc.Objects.GetRect(all);
-    for (const platform::Point p : {platform::Point{all.left, all.top}, platform::Point{0, 0},
-                                    platform::Point{all.right / 2 + all.left / 2, all.bottom / 2 + all.top / 2}})
-        (void)doc.Objects.indexAt(p);
-    for (const auto& o : doc.Objects.Items) (void)doc.Objects.CloneObject(*o);
-    if (!doc.Objects.Items.empty() && doc.Objects.Items.size() <= 256)
-        doc.Objects.HighlightConnected(*doc.Objects.Items.front());
-    for (const auto& p : doc.Sections.Items) doc.Objects.HighlightSection(p->Number);
+    doc.objects().GetRect(all);
+    for (const platform::Point p :
+         {platform::Point{all.left, all.top}, platform::Point{0, 0},
+          platform::Point{all.right / 2 + all.left / 2, all.bottom / 2 + all.top / 2}})
+        (void)doc.objects().indexAt(p);
+    for (const auto& o : doc.objects().Items) (void)doc.objects().CloneObject(*o);
+    if (!doc.objects().Items.empty() && doc.objects().Items.size() <= 256)
+        doc.objects().HighlightConnected(*doc.objects().Items.front());
+    for (const auto& p : doc.sections().Items) doc.objects().HighlightSection(p->Number);
     int32_t inserted = 0, deleted = 0;
-    doc.Sections.LinkComplete(doc.Objects, inserted, deleted);
-    (void)doc.Sections.UniNum();
+    doc.sections().LinkComplete(doc.objects(), inserted, deleted);
+    (void)doc.sections().UniNum();
     doc.CloseShem();
     return 0;
 }

@@ -84,6 +84,12 @@ inline void ShowNotice(const std::string& text, const std::string& detail) {
     notices().showDetailed(NoticeKind::Notice, text, detail);
 }
 /// Modal error box with an OK button.
-inline void ShowError(const std::string& text) { notices().show(NoticeKind::Error, text); }
+inline void ShowError(const std::string& text) {
+    notices().show(NoticeKind::Error, text);
+}
+/// The same with a detail text (the file concerned and the cause).
+inline void ShowError(const std::string& text, const std::string& detail) {
+    notices().showDetailed(NoticeKind::Error, text, detail);
+}
 
 }  // namespace platform

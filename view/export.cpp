@@ -55,7 +55,7 @@ bool writePicture(const ShemDocument& doc, const Viewport& view, const std::stri
     platform::Dc* const savedDc = scheme::DC().CurDC;
     const auto paintOn = [&](QPainter& painter) {
         platform::PainterDc dc(&painter);
-        doc.paintView(dc, view);
+        doc.paint(dc, view);
     };
     bool ok = true;
     if (*format == PictureFormat::Png) {

@@ -1,64 +1,24 @@
 #include "view/shemdocument.h"
 
-#include <QPainter>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/notice.h"
-#include "platform/painterdc.h"
 #include "platform/paths.h"
 #include "scheme/geometry.h"
 
 namespace view {
 
-ShemDocument::ShemDocument() { QuickLinks.Init(); }
+ShemDocument::ShemDocument() {
+    m_quickLinks.Init();
+}
 
 ShemDocument::~ShemDocument() {
     // Blocks must not see this table any more once it is gone.
-    if (scheme::DC().Fragments == &Fragments) scheme::DC().Fragments = nullptr;
-    if (scheme::DC().CurPanel == this) scheme::DC().CurPanel = nullptr;
-}
-
-void ShemDocument::SetZoom(uint32_t value) {
-    zoomAround(value, {m_view.width / 2, m_view.height / 2});
-}
-
-void ShemDocument::zoomAround(uint32_t value, Point c) {
-    if (value == 0 || value > 10000) return;
-    const Point s1 = m_view.toScheme(c);
-    if (value != m_view.zoom) invalidated();
-    m_view.zoom = static_cast<uint16_t>(value);
-    const Point s2 = m_view.toScheme(c);
-    SetShiftScreenX(m_view.shiftX - (s2.x - s1.x));
-    SetShiftScreenY(m_view.shiftY - (s2.y - s1.y));
-}
-
-void ShemDocument::SetShiftScreenX(int32_t value) {
-    if (value == m_view.shiftX) return;
-    const int64_t dx = int64_t{m_view.zoom} * m_view.shiftX / 100 - int64_t{value} * m_view.zoom / 100;
-    m_view.shiftX = value;
-    scrolled(static_cast<int32_t>(dx), 0);
-}
-
-void ShemDocument::SetShiftScreenY(int32_t value) {
-    if (value == m_view.shiftY) return;
-    const int64_t dy = int64_t{m_view.zoom} * m_view.shiftY / 100 - int64_t{value} * m_view.zoom / 100;
-    m_view.shiftY = value;
-    scrolled(0, static_cast<int32_t>(dy));
-}
-
-void ShemDocument::centreOn(Point scheme) {
-    const Point now = m_view.toScheme(Point{m_view.width / 2, m_view.height / 2});
-    SetShiftScreenX(m_view.shiftX + (scheme.x - now.x));
-    SetShiftScreenY(m_view.shiftY + (scheme.y - now.y));
-}
-
-void ShemDocument::fitTo(const Rect& area) {
-    const Viewport fit = m_view.fitting(area);
-    SetZoom(fit.zoom);
-    SetShiftScreenX(fit.shiftX);
-    SetShiftScreenY(fit.shiftY);
+    if (scheme::DC().Fragments == &m_fragments) scheme::DC().Fragments = nullptr;
 }
 
 void ShemDocument::SetShemFileName(const std::string& name) {
@@ -69,41 +29,69 @@ void ShemDocument::SetShemFileName(const std::string& name) {
     m_fileName = name;
 }
 
-void ShemDocument::SetOpened(bool value) {
-    if (value == m_opened) return;
+const LoadResult& ShemDocument::SetOpened(bool value) {
+    if (value == m_opened) return m_lastLoad;
     if (value) {
         m_opened = LoadShem();
     } else {
         CloseShem();
         m_opened = false;
     }
-    invalidated();
+    return m_lastLoad;
 }
 
-void ShemDocument::openBytes(std::vector<uint8_t> bytes) {
-    if (m_opened) return;
+void ShemDocument::report(LoadStep step, std::string message, std::string file, std::string cause,
+                          std::optional<size_t> offset) {
+    LoadProblem p{step, std::move(message), std::move(file), std::move(cause), offset};
+    if (!p.message.empty()) platform::ShowError(p.message, p.detail());
+    m_lastLoad.problems.push_back(std::move(p));
+}
+
+namespace {
+
+// Where in the bytes a stream stopped, when it was reading them (not when its file failed).
+std::optional<size_t> stoppedAt(const std::exception& e, const scheme::TShemFileObjStream& s) {
+    if (dynamic_cast<const stream::EFileError*>(&e)) return std::nullopt;
+    return s.position();
+}
+
+}  // namespace
+
+ShemDocument::ShortFile::ShortFile(size_t bytes)
+    : stream::EFileError("Read beyond end of file"), size(bytes) {}
+
+const LoadResult& ShemDocument::openBytes(std::vector<uint8_t> bytes) {
+    if (m_opened) return m_lastLoad;
+    m_lastLoad = {};
     if (scheme::DC().CurDC) PrepareDraw(*scheme::DC().CurDC);
     std::array<uint8_t, 28> block{};
-    if (bytes.size() < 16 + block.size()) throw stream::EFileError("Read beyond end of file");
+    if (bytes.size() < 16 + block.size()) {
+        report(LoadStep::Unreadable, {}, m_fileName, "Read beyond end of file", bytes.size());
+        return m_lastLoad;
+    }
     std::copy(bytes.begin() + 16, bytes.begin() + 16 + block.size(), block.begin());
     if (!isShemBlock(block)) {
-        platform::ShowError(msg::kUnknownFormat);
+        report(LoadStep::UnknownFormat, msg::kUnknownFormat, m_fileName, "not a scheme file");
     } else {
-        scheme::TShemFileObjStream s(m_fileName, ProgramDir);
+        scheme::TShemFileObjStream s(m_fileName, m_programDir);
         s.setBytes(std::move(bytes));
         m_opened = readShem(s, m_fileName);
     }
-    invalidated();
+    m_lastLoad.opened = m_opened;
+    return m_lastLoad;
 }
 
 bool ShemDocument::CheckShemFile(const std::string& fileName, std::array<uint8_t, 28>& block) {
     // Read access is enough for a viewer: a read-only scheme (a CD, a protected share) opens too.
     std::FILE* f = std::fopen(fileName.c_str(), "rb");
-    if (!f) throw stream::EFileError("Cannot open file \"" + fileName + "\"");
+    if (!f) throw stream::EFileError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
     uint8_t head[16 + 28];
     const size_t n = std::fread(head, 1, sizeof head, f);
+    const bool failed = std::ferror(f) != 0;
+    const int error = errno;
     std::fclose(f);
-    if (n != sizeof head) throw stream::EFileError("Read beyond end of file");
+    if (failed) throw stream::EFileError("Cannot read file \"" + fileName + "\". " + std::strerror(error));
+    if (n != sizeof head) throw ShortFile(n);
     std::copy(head + 16, head + sizeof head, block.begin());
     return isShemBlock(block);
 }
@@ -117,82 +105,112 @@ bool ShemDocument::isShemBlock(const std::array<uint8_t, 28>& block) {
 }
 
 bool ShemDocument::LoadShem() {
+    m_lastLoad = {};
     const std::string path = platform::resolvePath(m_fileName);
     std::error_code ec;
-    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return false;
-    if (scheme::DC().CurDC) PrepareDraw(*scheme::DC().CurDC);
-    std::array<uint8_t, 28> block{};
-    if (!CheckShemFile(path, block)) {
-        platform::ShowError(msg::kUnknownFormat);
+    const auto status = std::filesystem::status(path, ec);
+    if (path.empty() || ec || !std::filesystem::is_regular_file(status)) {
+        // Nothing is shown: whoever asked for the file decides whether its absence matters.
+        std::string cause = ec && ec != std::errc::no_such_file_or_directory ? ec.message()
+                            : std::filesystem::exists(status)                ? "not a regular file"
+                                                                             : std::strerror(ENOENT);
+        report(LoadStep::Missing, {}, path.empty() ? m_fileName : path, std::move(cause));
         return false;
     }
-    scheme::TShemFileObjStream s(path, ProgramDir);
-    return readShem(s, path);
+    if (scheme::DC().CurDC) PrepareDraw(*scheme::DC().CurDC);
+    std::array<uint8_t, 28> block{};
+    try {
+        if (!CheckShemFile(path, block)) {
+            report(LoadStep::UnknownFormat, msg::kUnknownFormat, path, "not a scheme file");
+            return false;
+        }
+    } catch (const ShortFile& e) {
+        report(LoadStep::Unreadable, {}, path, e.what(), e.size);
+        return false;
+    } catch (const std::exception& e) {
+        report(LoadStep::Unreadable, {}, path, e.what());
+        return false;
+    }
+    scheme::TShemFileObjStream s(path, m_programDir);
+    m_lastLoad.opened = readShem(s, path);
+    return m_lastLoad.opened;
 }
 
 bool ShemDocument::readShem(scheme::TShemFileObjStream& s, const std::string& path) {
-    s.OpenRead();
+    try {
+        s.OpenRead();
+    } catch (const std::exception& e) {
+        report(LoadStep::Stream, {}, path, e.what(), stoppedAt(e, s));
+        return false;
+    }
     bool result = true;
-    Header = s.Header;
-    HeaderStrings = s.Strings;
-    if (!FragLibOverride.empty())
-        FragLibPath = FragLibOverride;
+    m_header = s.Header;
+    m_headerStrings = s.Strings;
+    m_lastLoad.headerRead = true;
+    if (!m_fragLibOverride.empty())
+        m_fragLibPath = m_fragLibOverride;
     else if (const std::string name = scheme::fileNamePart(s.FragLibName()); !name.empty())
         // A scheme stored without a library name (read back as the bare program folder) names
         // no library, wherever it lies: the path stays as it was.
-        FragLibPath = platform::directoryOf(path) + name;
-    const int32_t headerZoom = s.Header.zoom();
-    if (headerZoom <= 0 || headerZoom >= 65535)
-        SetZoom(100);
-    else
-        SetZoom(static_cast<uint32_t>(headerZoom) & 0xFFFF);
+        m_fragLibPath = platform::directoryOf(path) + name;
 
-    if (!FragLibPath.empty() && !blocks::LoadFragmentLibrary(FragLibPath, Fragments)) result = false;
+    if (!m_fragLibPath.empty()) {
+        std::string why;
+        if (!blocks::LoadFragmentLibrary(m_fragLibPath, m_fragments, &why)) {
+            // The library has shown its own message (or asked for another file).
+            m_lastLoad.problems.push_back({LoadStep::Library, {}, m_fragLibPath, why, std::nullopt});
+            result = false;
+        }
+    }
     if (result) {
         platform::Dc* dc = scheme::DC().CurDC;
         if (dc) PrepareDraw(*dc);
         // Texts of blocks are measured while they load; measure them in the font they are
         // painted in, so that their bounds cover what is drawn.
         const platform::LogFont oldFont = dc ? dc->selectFont(scheme::DC().SchemeFont) : platform::LogFont{};
-        Objects.DeleteAll();
+        m_objects.DeleteAll();
         const blocks::FragmentBoundsScope sameBounds;
         bool objectsRead = false;
         try {
-            Objects.Items = std::move(s.ReadObjectAs<scheme::TShemList>()->Items);
-            Objects.invalidateIndex();
+            m_objects.Items = std::move(s.ReadObjectAs<scheme::TShemList>()->Items);
+            m_objects.invalidateIndex();
             if (m_states)
-                blocks::ApplyEquipmentStates(Objects, m_states.get(), blocks::SchemeKindLetter(m_fileName));
+                blocks::ApplyEquipmentStates(m_objects, m_states.get(), blocks::SchemeKindLetter(m_fileName));
             objectsRead = true;
-        } catch (const std::exception&) {
-            Objects.DeleteAll();
-            platform::ShowError(msg::kSchemeNotLoaded);
+        } catch (const std::exception& e) {
+            m_objects.DeleteAll();
+            report(LoadStep::Objects, msg::kSchemeNotLoaded, path, e.what(), stoppedAt(e, s));
         }
         if (objectsRead) {
             try {
-                Sections.Items = std::move(s.ReadObjectAs<scheme::TPartList>()->Items);
-            } catch (const std::exception&) {
-                Sections.DeleteAll();
-                platform::ShowError(msg::kSectionsNotLoaded);
+                m_sections.Items = std::move(s.ReadObjectAs<scheme::TPartList>()->Items);
+            } catch (const std::exception& e) {
+                m_sections.DeleteAll();
+                report(LoadStep::Sections, msg::kSectionsNotLoaded, path, e.what(), stoppedAt(e, s));
             }
             try {
-                QuickLinks.TAQuickPoint = s.ReadObjectAs<scheme::TQuickPoint>()->TAQuickPoint;
-            } catch (const std::exception&) {
-                QuickLinks.Init();
-                platform::ShowError(msg::kQuickLinksNotLoaded);
+                m_quickLinks.TAQuickPoint = s.ReadObjectAs<scheme::TQuickPoint>()->TAQuickPoint;
+            } catch (const std::exception& e) {
+                m_quickLinks.Init();
+                report(LoadStep::QuickLinks, msg::kQuickLinksNotLoaded, path, e.what(), stoppedAt(e, s));
             }
         }
         // The index is built while the fragments and the scheme font are current.
-        Objects.buildIndex();
+        m_objects.buildIndex();
         if (dc) dc->selectFont(oldFont);
     }
-    s.Close();
+    try {
+        s.Close();
+    } catch (const std::exception&) {
+        // A stream opened for reading has nothing to flush: what was read stands.
+    }
     return result;
 }
 
 void ShemDocument::CloseShem() {
-    Objects.DeleteAll();
-    Sections.DeleteAll();
-    blocks::ClearFragments(Fragments);
+    m_objects.DeleteAll();
+    m_sections.DeleteAll();
+    blocks::ClearFragments(m_fragments);
 }
 
 namespace {
@@ -225,24 +243,10 @@ private:
 
 }  // namespace
 
-void ShemDocument::SetMapping(platform::Dc& dc, bool scale, bool origin) const {
-    setViewMapping(dc, m_view, scale, origin);
-}
-
-void ShemDocument::ShemToScreen(Point* pts, int n) const {
-    for (int i = 0; i < n; ++i) pts[i] = m_view.toScreen(pts[i]);
-}
-
-void ShemDocument::ScreenToShem(Point* pts, int n) const {
-    for (int i = 0; i < n; ++i) pts[i] = m_view.toScheme(pts[i]);
-}
-
-void ShemDocument::PrepareDraw(platform::Dc& dc) {
+void ShemDocument::PrepareDraw(platform::Dc& dc) const {
     auto& c = scheme::DC();
     c.CurDC = &dc;
-    c.Fragments = &Fragments;
-    c.CurPanel = this;
-    c.ViewRect = {0, 0, m_view.width, m_view.height};
+    c.Fragments = &m_fragments;
 }
 
 void ShemDocument::repaintArea(const Viewport& view, const Rect& update, Rect& area, int64_t& charReach) {
@@ -255,10 +259,6 @@ void ShemDocument::repaintArea(const Viewport& view, const Rect& update, Rect& a
     charReach = pixel + 1;
 }
 
-void ShemDocument::paint(platform::Dc& dc, std::optional<Rect> strip) const {
-    paint(dc, m_view, strip);
-}
-
 void ShemDocument::paint(platform::Dc& dc, const Viewport& view, std::optional<Rect> strip) const {
     if (!m_opened) return;
     dc.setTransparentText(true);
@@ -269,15 +269,15 @@ void ShemDocument::paint(platform::Dc& dc, const Viewport& view, std::optional<R
     const ViewMapping mapping(view);
     auto& c = scheme::DC();
     c.CurDC = &dc;
-    c.Fragments = &Fragments;
-    c.CurPanel = &view == &m_view ? static_cast<const scheme::MappingSource*>(this) : &mapping;
+    c.Fragments = &m_fragments;
+    c.CurPanel = &mapping;
     c.Printing = false;
     setViewMapping(dc, view, true, true);
     c.ViewRect = view.visible();
     const platform::LogFont oldFont = dc.selectFont(c.SchemeFont);
     // Drawing leaves the objects as they were, but for what a block sets again at every drawing
     // (a reference block's kind colour): the list is painted as it stands.
-    auto& objects = const_cast<scheme::TShemList&>(Objects);
+    auto& objects = const_cast<scheme::TShemList&>(m_objects);
     if (strip) {
         Rect area;
         int64_t charReach = 0;
@@ -287,38 +287,6 @@ void ShemDocument::paint(platform::Dc& dc, const Viewport& view, std::optional<R
         objects.PaintAll();
     }
     dc.selectFont(oldFont);
-}
-
-void ShemDocument::paintView(platform::Dc& dc, const Viewport& view) const {
-    paint(dc, view);
-}
-
-void ShemDocument::paintArea(QPainter& painter, const QRect& r, const QColor& background, QImage& frame) {
-    if (!m_opened) return;
-    const QSize client(m_view.width, m_view.height);
-    if (frame.size() != client || frame.format() != QImage::Format_ARGB32_Premultiplied)
-        frame = QImage(client, QImage::Format_ARGB32_Premultiplied);
-    const QRect area = r.intersected(frame.rect());
-    if (area.isEmpty()) return;
-    // Objects draw unclipped on a client-sized picture, as on the panel itself: a clip, or the
-    // edge of a smaller picture, would cut lines where one painting does not, and a dashed line
-    // cut elsewhere starts its pattern elsewhere. Only the area is shown.
-    {
-        QPainter p(&frame);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.fillRect(area, background);
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        Overlay.paintUnder(p, Objects, m_view, area);
-        {
-            platform::PainterDc dc(&p);
-            if (area == frame.rect())
-                paint(dc);
-            else
-                paint(dc, platform::fromQRect(area));
-        }
-        Overlay.paintOver(p, m_view);
-    }
-    painter.drawImage(area.topLeft(), frame, area);
 }
 
 }  // namespace view

@@ -18,6 +18,9 @@ constexpr int32_t kWheelStep = 20;
 TShemPanel::TShemPanel(QWidget* owner) : TPaintPanel(owner) {
     SetColor(platform::toQColor(kPanelBackground));
     setFocusPolicy(Qt::ClickFocus);
+    // Qt moves what is on screen and asks to paint only the strip the move uncovered.
+    m_view.onScrolled = [this](int32_t dx, int32_t dy) { scroll(dx, dy); };
+    m_view.onInvalidated = [this] { update(); };
     syncClientSize();
 }
 
@@ -26,28 +29,39 @@ TShemPanel::~TShemPanel() {
     if (scheme::DC().CurDC == &m_canvasDc) scheme::DC().CurDC = nullptr;
 }
 
-void TShemPanel::SetOpened(bool value) {
+const LoadResult& TShemPanel::SetOpened(bool value) {
     syncClientSize();
-    if (value && !Opened()) PrepareDraw();
-    ShemDocument::SetOpened(value);
+    if (value == Opened()) return m_doc.lastLoad();
+    if (value) PrepareDraw();
+    const LoadResult& result = m_doc.SetOpened(value);
+    // The view follows the loaded scheme: the zoom its header stores.
+    if (value && result.headerRead) m_view.applyHeaderZoom(m_doc.header().zoom());
+    update();
+    return result;
 }
 
 void TShemPanel::SetZoom(uint32_t value) {
     syncClientSize();
-    ShemDocument::SetZoom(value);
+    m_view.SetZoom(value);
+}
+
+void TShemPanel::centreOn(Point scheme) {
+    syncClientSize();
+    m_view.centreOn(scheme);
+}
+
+void TShemPanel::fitTo(const Rect& area) {
+    syncClientSize();
+    m_view.fitTo(area);
 }
 
 void TShemPanel::PrepareDraw() {
     syncClientSize();
-    ShemDocument::PrepareDraw(m_canvasDc);
+    m_doc.PrepareDraw(m_canvasDc);
+    auto& c = scheme::DC();
+    c.CurPanel = &m_view;
+    c.ViewRect = {0, 0, width(), height()};
 }
-
-void TShemPanel::scrolled(int32_t dx, int32_t dy) {
-    // Qt moves what is on screen and asks to paint only the strip the move uncovered.
-    scroll(dx, dy);
-}
-
-void TShemPanel::invalidated() { update(); }
 
 void TShemPanel::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
@@ -61,18 +75,18 @@ void TShemPanel::paintEvent(QPaintEvent* event) {
         if (!OnPaint && painter.paintEngine()->paintDevice()->devicePixelRatioF() == 1.0) {
             // Whole repaints (zoom, resize, a new scheme) and strips uncovered by scrolling are
             // drawn into a picture from the objects that can reach them, and shown.
-            paintArea(painter, r, Color(), m_frame);
+            m_view.paintArea(m_doc, painter, r, Color(), m_frame);
             return;
         }
-        Overlay.paintUnder(painter, Objects, viewport(), r);
+        m_view.Overlay.paintUnder(painter, m_doc.objects(), viewport(), r);
         {
             platform::PainterDc dc(&painter);
             if (r == rect())
-                paint(dc);
+                m_doc.paint(dc, viewport());
             else
-                paint(dc, platform::fromQRect(r));
+                m_doc.paint(dc, viewport(), platform::fromQRect(r));
         }
-        Overlay.paintOver(painter, viewport());
+        m_view.Overlay.paintOver(painter, viewport());
     } catch (const std::exception&) {
         // Painting stops at the first error; the next paint tries again.
     }
@@ -102,7 +116,7 @@ void TShemPanel::wheelEvent(QWheelEvent* event) {
         if (!Opened()) return event->accept();
         const QPoint at = event->position().toPoint();
         syncClientSize();
-        zoomAround(zoomStepped(Zoom(), delta > 0 ? 1 : -1), Point{at.x(), at.y()});
+        m_view.zoomAround(zoomStepped(Zoom(), delta > 0 ? 1 : -1), Point{at.x(), at.y()});
         update();
         emit viewChanged();
         event->accept();

@@ -133,7 +133,7 @@ CircuitStates& SchemeStore::statesOf(const std::string& code) {
             int changed = 0;
             for (auto& [path, s] : m_open)
                 if (s->states == cp)
-                    changed += site::refreshShownStates(*cp->source, s->doc.Objects, s->path);
+                    changed += site::refreshShownStates(*cp->source, s->doc.objects(), s->path);
             refreshed(*cp, changed > 0);
             return true;
         },
@@ -180,7 +180,7 @@ OpenScheme* SchemeStore::open(const SchemeRef& ref, std::string* error) {
         const platform::NoticeSinkScope notices(sink);
         const scheme::DrawScope drawScope;
         scheme::DC().CurDC = &measure().dc();
-        s->doc.ProgramDir = m_programDir;
+        s->doc.setProgramDir(m_programDir);
         blocks::CurrentSchemePath() = *path;
         bool withStates = true;
         try {
@@ -197,17 +197,17 @@ OpenScheme* SchemeStore::open(const SchemeRef& ref, std::string* error) {
             states.source->finish();
             if (!states.since.isValid()) states.since = QDateTime::currentDateTime();
         }
-        try {
-            s->doc.SetShemFileName(*path);
-            s->doc.SetOpened(true);
-        } catch (const std::exception& e) {
-            sink.messages.push_back(e.what());
-        }
+        s->doc.SetShemFileName(*path);
+        // What the load has no message of its own for (an unreadable file, a broken stream) is
+        // told by its cause.
+        if (const view::LoadProblem* failure = s->doc.SetOpened(true).failure();
+            failure && failure->message.empty() && failure->step != view::LoadStep::Library)
+            sink.messages.push_back(failure->where());
         if (s->doc.Opened()) {
             s->doc.PrepareDraw(measure().dc());
-            for (int i = 0; i < s->doc.Objects.count(); ++i) {
+            for (int i = 0; i < s->doc.objects().count(); ++i) {
                 const auto* block = dynamic_cast<const blocks::TBlockManual*>(
-                    s->doc.Objects.Items[static_cast<size_t>(i)].get());
+                    s->doc.objects().Items[static_cast<size_t>(i)].get());
                 if (!block) continue;
                 const blocks::TFragment* f = block->fragment();
                 if (!f) continue;
@@ -216,7 +216,7 @@ OpenScheme* SchemeStore::open(const SchemeRef& ref, std::string* error) {
                 const int32_t y = block->Origin.y + m.y;
                 s->squares.push_back({i, platform::Rect{x - 2, y - 2, x + 2, y + 2}});
             }
-            s->doc.Objects.GetRect(s->bounds);
+            s->doc.objects().GetRect(s->bounds);
         }
     }
     for (const auto& m : sink.messages)
@@ -241,8 +241,8 @@ QByteArray SchemeStore::statesJson(OpenScheme& s) {
     QString codes;
     codes.reserve(static_cast<qsizetype>(s.squares.size()));
     for (const auto& q : s.squares) {
-        const auto* block =
-            static_cast<const blocks::TBlockManual*>(s.doc.Objects.Items[static_cast<size_t>(q.index)].get());
+        const auto* block = static_cast<const blocks::TBlockManual*>(
+            s.doc.objects().Items[static_cast<size_t>(q.index)].get());
         codes += block->StateCode == blocks::kStateOn    ? QChar('1')
                  : block->StateCode == blocks::kStateOff ? QChar('0')
                                                          : QChar('?');
@@ -267,10 +267,10 @@ QByteArray SchemeStore::squaresJson(OpenScheme& s) {
 
 QByteArray SchemeStore::findJson(OpenScheme& s, const QString& sought) {
     QJsonArray matches;
-    for (const auto& m : view::findInScheme(s.doc.Objects, sought)) {
+    for (const auto& m : view::findInScheme(s.doc.objects(), sought)) {
         QJsonObject j;
         j["index"] = m.index;
-        j["class"] = QString::fromStdString(s.doc.Objects.Items[static_cast<size_t>(m.index)]->className());
+        j["class"] = QString::fromStdString(s.doc.objects().Items[static_cast<size_t>(m.index)]->className());
         j["field"] = QString::fromStdString(m.field);
         j["text"] = m.text;
         j["rect"] = rectJson(m.rect);
@@ -282,11 +282,11 @@ QByteArray SchemeStore::findJson(OpenScheme& s, const QString& sought) {
 QByteArray SchemeStore::hitJson(OpenScheme& s, platform::Point p) {
     const scheme::DrawScope drawScope;
     s.doc.PrepareDraw(measure().dc());
-    const int index = s.doc.Objects.indexAt(p);
+    const int index = s.doc.objects().indexAt(p);
     QJsonObject o{{"index", index}};
     if (index >= 0) {
         const auto* block = dynamic_cast<const blocks::TBlockEquipment*>(
-            s.doc.Objects.Items[static_cast<size_t>(index)].get());
+            s.doc.objects().Items[static_cast<size_t>(index)].get());
         if (block && block->EqCode >= 800 && s.ref.letter != 'd') {
             const SchemeRef detail{s.ref.circuit, 'd', block->EqCode};
             if (schemePath(m_district, m_programDir, detail)) o["detail"] = block->EqCode;
@@ -302,40 +302,42 @@ QByteArray SchemeStore::png(OpenScheme& s, const PictureRequest& r) {
     const int h = std::clamp(r.view.height, 1, 8192);
     doc.PrepareDraw(measure().dc());
     if (r.trace != s.traceStart) {
-        s.traced = r.trace >= 0 ? view::traceConnected(doc.Objects, r.trace) : std::vector<int>{};
+        s.traced = r.trace >= 0 ? view::traceConnected(doc.objects(), r.trace) : std::vector<int>{};
         s.traceStart = r.trace;
     }
-    doc.Overlay.traced = s.traced;
-    doc.Overlay.mark.reset();
-    if (r.mark >= 0 && r.mark < doc.Objects.count()) {
+    // The browser's view: its zoom, shifts and size, and what it draws over the scheme.
+    view::Viewport v;
+    v.width = w;
+    v.height = h;
+    v.zoom = static_cast<uint16_t>(std::clamp<uint32_t>(r.view.zoom, 1, 10000));
+    v.shiftX = r.view.shiftX;
+    v.shiftY = r.view.shiftY;
+    view::ViewOverlay overlay;
+    overlay.traced = s.traced;
+    if (r.mark >= 0 && r.mark < doc.objects().count()) {
         platform::Rect rect;
-        doc.Objects.Items[static_cast<size_t>(r.mark)]->GetRect(rect);
-        doc.Overlay.mark = rect;
+        doc.objects().Items[static_cast<size_t>(r.mark)]->GetRect(rect);
+        overlay.mark = rect;
     }
-    doc.setClientSize(w, h);
-    doc.SetZoom(std::clamp<uint32_t>(r.view.zoom, 1, 10000));
-    doc.SetShiftScreenX(r.view.shiftX);
-    doc.SetShiftScreenY(r.view.shiftY);
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     image.fill(platform::toQColor(view::kPanelBackground));
     {
         QPainter painter(&image);
-        doc.Overlay.paintUnder(painter, doc.Objects, doc.viewport(), image.rect());
+        overlay.paintUnder(painter, doc.objects(), v, image.rect());
         {
             platform::PainterDc dc(&painter);
             // Culling pays when the view shows a part of the scheme; over the whole of it the
             // plain walk is quicker. Both draw the same pixels.
-            const platform::Rect seen = doc.viewport().visible();
+            const platform::Rect seen = v.visible();
             const bool whole = seen.left <= s.bounds.left && seen.top <= s.bounds.top &&
                                seen.right >= s.bounds.right && seen.bottom >= s.bounds.bottom;
             if (whole)
-                doc.paint(dc);
+                doc.paint(dc, v);
             else
-                doc.paint(dc, platform::Rect{0, 0, w, h});
+                doc.paint(dc, v, platform::Rect{0, 0, w, h});
         }
-        doc.Overlay.paintOver(painter, doc.viewport());
+        overlay.paintOver(painter, v);
     }
-    doc.Overlay = {};
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

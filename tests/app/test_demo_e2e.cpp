@@ -89,10 +89,10 @@ TEST_F(Demo, EveryKindOfSchemeOpensAndShowsItsDevicesStates) {
     // The state squares: red for "1", green for "0", silver otherwise, at each block's mark point.
     ks.SP->SetZoom(300);
     int seen[3] = {0, 0, 0};
-    for (const auto& o : ks.SP->Objects.Items) {
+    for (const auto& o : ks.SP->document().objects().Items) {
         const auto* m = dynamic_cast<const blocks::TBlockManual*>(o.get());
         if (!m) continue;
-        const blocks::TFragment* f = program->FrmShemaKS->SP->Fragments.get(m->FragmentNo);
+        const blocks::TFragment* f = program->FrmShemaKS->SP->document().fragments().get(m->FragmentNo);
         ASSERT_NE(f, nullptr);
         platform::Point mark = scheme::RotateByStep(m->rotationStep(), f->MarkPoint);
         mark = {mark.x + m->Origin.x, mark.y + m->Origin.y};
@@ -119,7 +119,7 @@ TEST_F(Demo, EveryKindOfSchemeOpensAndShowsItsDevicesStates) {
 
     // A transformer of code 801 opens its detail scheme.
     ks.SP->SetZoom(100);
-    for (const auto& o : ks.SP->Objects.Items) {
+    for (const auto& o : ks.SP->document().objects().Items) {
         const auto* b = dynamic_cast<const blocks::TBlockEquipment*>(o.get());
         if (!b || b->EqCode != 801) continue;
         const platform::Rect r = b->rect();
@@ -169,8 +169,8 @@ TEST_F(Demo, EveryKindOfSchemeOpensAndShowsItsDevicesStates) {
         pdf.setPageSize(QPageSize(QPageSize::A4));
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         view::PrintLayout layout({pdf.width(), pdf.height(), pdf.logicalDpiX()}, 96);
-        layout.List = &pods.SP->Objects;
-        pods.SP->Objects.GetRect(layout.ShemRect);
+        layout.List = &pods.SP->document().objects();
+        pods.SP->document().objects().GetRect(layout.ShemRect);
         ASSERT_TRUE(layout.SetPrintZoom(100));
         view::PaintDeviceSink pages(&pdf, dir.file("pods.pdf"));
         EXPECT_GT(layout.PrintAllPages(pages), 0);

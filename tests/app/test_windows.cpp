@@ -30,6 +30,9 @@
 #include <optional>
 #include <thread>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include "app/appsetup.h"
 #include "app/elidedlabel.h"
 #include "app/filewindows.h"
@@ -48,6 +51,7 @@
 #include "platform/painterdc.h"
 #include "platform/texts.h"
 #include "scheme/shapes.h"
+#include "scheme/shemfile.h"
 #include "site/messages.h"
 #include "site/schemefiles.h"
 #include "site/settings.h"
@@ -398,7 +402,7 @@ TEST_F(Windows, StationClicksOpenTheSectioningSchemeAtTheStationsZoomAndShift) {
         }
     });
     ks().BtnPrint->click();
-    EXPECT_EQ(lent, &ks().SP->Objects);
+    EXPECT_EQ(lent, &ks().SP->document().objects());
 
     // Escape hides the window; its panel keeps the scheme.
     QTest::keyClick(ks().SP, Qt::Key_Escape);
@@ -478,7 +482,7 @@ void writeStates(const std::string& path, const std::string& sost) {
 }
 
 const blocks::TBlockManual* blockOf(const view::TShemPanel& panel, int32_t code) {
-    for (const auto& o : panel.Objects.Items)
+    for (const auto& o : panel.document().objects().Items)
         if (const auto* b = dynamic_cast<const blocks::TBlockManual*>(o.get()); b && b->EqCode == code)
             return b;
     return nullptr;
@@ -506,7 +510,7 @@ struct ViewState {
 };
 ViewState viewOf(const view::TShemPanel& panel) {
     ViewState v{panel.ShemFileName(), panel.Zoom(), panel.ShiftScreenX(), panel.ShiftScreenY(), {}};
-    for (const auto& o : panel.Objects.Items) v.objects.push_back(o.get());
+    for (const auto& o : panel.document().objects().Items) v.objects.push_back(o.get());
     return v;
 }
 
@@ -746,12 +750,12 @@ TEST_F(Windows, DeviceClicksOpenDetailSchemesFromCode800) {
     ks().SP->SetShiftScreenY(0);
     app::TFrmDopSh& dop = *program->FrmDopSh;
     const auto pressOn = [&](int32_t code) {
-        for (const auto& o : ks().SP->Objects.Items) {
+        for (const auto& o : ks().SP->document().objects().Items) {
             const auto* b = dynamic_cast<const blocks::TBlockEquipment*>(o.get());
             if (!b || b->EqCode != code) continue;
             const platform::Rect r = b->rect();
             platform::Point p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-            EXPECT_EQ(ks().SP->Objects.ObjectAt(p), b);
+            EXPECT_EQ(ks().SP->document().objects().ObjectAt(p), b);
             ks().SP->ShemToScreen(&p, 1);
             QTest::mouseClick(ks().SP, Qt::LeftButton, {}, QPoint(p.x, p.y));
             return;
@@ -767,7 +771,7 @@ TEST_F(Windows, DeviceClicksOpenDetailSchemesFromCode800) {
     // The detail scheme spans about (0,0)-(1190,640): the panel gets it whole with a margin of 10
     // at the top left, in a window cut to 900 wide and, being over 600 high, made 700 high.
     platform::Rect r;
-    dop.ShemPanel1->Objects.GetRect(r);
+    dop.ShemPanel1->document().objects().GetRect(r);
     EXPECT_EQ(dop.ShemPanel1->size(), QSize(r.right - r.left + 10, r.bottom - r.top + 10));
     EXPECT_EQ(dop.ShemPanel1->pos(), QPoint(40, 32));
     EXPECT_EQ(dop.size(), QSize(900, 700));
@@ -1114,9 +1118,47 @@ TEST_F(Windows, ZoomLabelsShowTheZoomInForce) {
     EXPECT_EQ(ks().LabelM->text(), "150");
 }
 
+namespace {
+
+// How many times the file is opened while `act` runs, as the kernel saw it (its opens and closes
+// are watched in its folder, so that no two opens in a row merge into one event).
+int opensOf(const std::string& file, const std::function<void()>& act) {
+    const fs::path p(file);
+    const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    EXPECT_GE(inotify_add_watch(fd, p.parent_path().c_str(), IN_OPEN | IN_CLOSE), 0);
+    act();
+    int opens = 0;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        for (const char* at = buffer; at < buffer + n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(at);
+            if ((e->mask & IN_OPEN) && e->len > 0 && p.filename() == e->name) ++opens;
+            at += sizeof(inotify_event) + e->len;
+        }
+    ::close(fd);
+    return opens;
+}
+
+}  // namespace
+
 TEST_F(Windows, SchemeOpenFailuresNameTheFileAndTheCause) {
     const std::string k1 = inst->dir + "veskK1/";
     std::ofstream(k1 + "saK1.shm", std::ios::binary) << "ACSTREAM broken";
+    // A sectioning scheme whose section list is damaged: that window wants the scheme whole.
+    {
+        scheme::TShemFileObjStream s("", "");
+        s.Header = scheme::TShemHeader::standard();
+        s.OpenWrite();
+        scheme::TShemList list;
+        list.Items.push_back(fixtures::line({0, 0}, {10, 0}));
+        s.WriteObject(&list);
+        s.WriteObject(fixtures::line({0, 0}, {1, 1}).get());  // where the section list belongs
+        scheme::TQuickPoint quick;
+        s.WriteObject(&quick);
+        s.Close();
+        fixtures::writeBytes(k1 + "ssK1.shm", s.bytes());
+    }
     start();
     struct Case {
         const char* what;
@@ -1124,20 +1166,24 @@ TEST_F(Windows, SchemeOpenFailuresNameTheFileAndTheCause) {
         QRadioButton* kind;
         const char* station;
         std::string file;
+        const char* cause;  // a part of the detail
     };
     const Case cases[] = {
         {"missing sectioning scheme", [&] { clickRow(main().CircuitGrid, "Коло Старий"); }, main().RB1,
-         "Старий Самбір", inst->dir + "veskK2/ssK2.shm"},
+         "Старий Самбір", inst->dir + "veskK2/ssK2.shm", "No such file or directory"},
         {"broken line scheme", [&] { clickRow(main().CircuitGrid, "Коло Самбір"); }, main().RB3, "Самбір",
-         k1 + "saK1.shm"},
-        {"missing equipment states", [&] { fs::remove(k1 + "NPO.DB"); }, main().RB1, "Самбір", k1 + "NPO.DB"},
+         k1 + "saK1.shm", "Read beyond end of file (at byte 15)"},
+        {"damaged section list", [] {}, main().RB1, "Самбір", k1 + "ssK1.shm", "(at byte "},
+        {"missing equipment states", [&] { fs::remove(k1 + "NPO.DB"); }, main().RB1, "Самбір", k1 + "NPO.DB",
+         "NPO.DB"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         c.prepare();
         chooseKind(c.kind);
         sink.entries.clear();
-        clickRow(main().StationGrid, c.station);
+        // The window reports what the load kept: it does not read the file again to find out.
+        const int opens = opensOf(c.file, [&] { clickRow(main().StationGrid, c.station); });
         ASSERT_FALSE(sink.entries.empty());
         const auto& notice = sink.entries.back();
         EXPECT_EQ(notice.text, site::messages::kSchemeOpenError);
@@ -1147,8 +1193,17 @@ TEST_F(Windows, SchemeOpenFailuresNameTheFileAndTheCause) {
         ASSERT_NE(lineEnd, std::string::npos) << notice.detail;
         EXPECT_EQ(notice.detail.rfind(inst->dir, 0), 0u) << notice.detail;
         EXPECT_NE(notice.detail.find(c.file), std::string::npos) << notice.detail;
-        EXPECT_GT(notice.detail.size(), lineEnd + 1);
+        EXPECT_NE(notice.detail.find(c.cause, lineEnd), std::string::npos) << notice.detail;
         EXPECT_TRUE(ks().SP->isHidden());
+        if (c.file.ends_with(".shm")) {
+            const int alone = opensOf(c.file, [&] {
+                view::ShemDocument doc;
+                doc.SetShemFileName(c.file);
+                doc.SetOpened(true);
+            });
+            EXPECT_EQ(opens, alone);
+            if (fs::exists(c.file)) EXPECT_GT(alone, 0);  // the watch sees the opens
+        }
     }
 }
 
@@ -1315,13 +1370,15 @@ TEST_F(OperatorTools, FindStepsThroughCyrillicMatchesInBothCasesAndCentresEach) 
     QTest::keyClick(w.SP, Qt::Key_F, Qt::ControlModifier);
     ASSERT_TRUE(w.FindBar->isVisible());
 
-    const auto rectOf = [&](int i) { return w.SP->Objects.Items[static_cast<size_t>(i)]->rect(); };
+    const auto rectOf = [&](int i) {
+        return w.SP->document().objects().Items[static_cast<size_t>(i)]->rect();
+    };
     const QPoint middle(w.SP->width() / 2, w.SP->height() / 2);
     for (const char* sought : {"живлення", "ЖИВЛЕННЯ"}) {
         SCOPED_TRACE(sought);
         w.FindEdit->setText(QString::fromUtf8(sought));
         EXPECT_EQ(w.FindCount->text(), QString::fromUtf8("0 з 2"));
-        EXPECT_FALSE(w.SP->Overlay.mark);
+        EXPECT_FALSE(w.SP->view().Overlay.mark);
         struct Step {
             int key;
             Qt::KeyboardModifiers mods;
@@ -1336,8 +1393,8 @@ TEST_F(OperatorTools, FindStepsThroughCyrillicMatchesInBothCasesAndCentresEach) 
         for (const auto& s : steps) {
             QTest::keyClick(w.FindEdit, static_cast<Qt::Key>(s.key), s.mods);
             EXPECT_EQ(w.FindCount->text(), QString::fromUtf8(s.count));
-            ASSERT_TRUE(w.SP->Overlay.mark);
-            EXPECT_EQ(*w.SP->Overlay.mark, rectOf(s.object));
+            ASSERT_TRUE(w.SP->view().Overlay.mark);
+            EXPECT_EQ(*w.SP->view().Overlay.mark, rectOf(s.object));
             const QPoint at = onScreen(w, centreOf(rectOf(s.object)));
             EXPECT_LE((at - middle).manhattanLength(), 2) << at.x() << "," << at.y();
             EXPECT_EQ(w.LabelM->text(), QString::number(w.SP->Zoom()));
@@ -1346,7 +1403,7 @@ TEST_F(OperatorTools, FindStepsThroughCyrillicMatchesInBothCasesAndCentresEach) 
     // Esc drops the bar and the mark; the window stays until the next Esc.
     QTest::keyClick(w.FindEdit, Qt::Key_Escape);
     EXPECT_FALSE(w.FindBar->isVisible());
-    EXPECT_FALSE(w.SP->Overlay.mark);
+    EXPECT_FALSE(w.SP->view().Overlay.mark);
     EXPECT_TRUE(w.isVisible());
     QTest::keyClick(w.SP, Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
@@ -1356,15 +1413,15 @@ TEST_F(OperatorTools, CtrlClickTracesTheNetworkWithoutTouchingWhatIsPrinted) {
     openScheme();
     app::TFrmShemaKS& w = ks();
     std::vector<uint16_t> flags;
-    for (const auto& o : w.SP->Objects.Items) flags.push_back(o->flags);
+    for (const auto& o : w.SP->document().objects().Items) flags.push_back(o->flags);
     const auto currentFlags = [&] {
         std::vector<uint16_t> now;
-        for (const auto& o : w.SP->Objects.Items) now.push_back(o->flags);
+        for (const auto& o : w.SP->document().objects().Items) now.push_back(o->flags);
         return now;
     };
 
     QTest::mouseClick(w.SP, Qt::LeftButton, Qt::ControlModifier, onScreen(w, {400, 300}));
-    EXPECT_EQ(w.SP->Overlay.traced, (std::vector<int>{t.lineA, t.lineB}));
+    EXPECT_EQ(w.SP->view().Overlay.traced, (std::vector<int>{t.lineA, t.lineB}));
     EXPECT_TRUE(w.StatusLine->text().contains("2")) << w.StatusLine->text().toStdString();
     EXPECT_EQ(currentFlags(), flags);
     EXPECT_FALSE(program->FrmDopSh->isVisible());
@@ -1379,20 +1436,21 @@ TEST_F(OperatorTools, CtrlClickTracesTheNetworkWithoutTouchingWhatIsPrinted) {
 
     // Ctrl+click on empty space clears; so does Esc, before it closes the window.
     QTest::mouseClick(w.SP, Qt::LeftButton, Qt::ControlModifier, onScreen(w, {1000, 50}));
-    EXPECT_TRUE(w.SP->Overlay.traced.empty());
+    EXPECT_TRUE(w.SP->view().Overlay.traced.empty());
     EXPECT_TRUE(w.StatusLine->text().isEmpty());
     QTest::mouseClick(w.SP, Qt::LeftButton, Qt::ControlModifier, onScreen(w, {1550, 1500}));
-    EXPECT_EQ(w.SP->Overlay.traced, (std::vector<int>{t.apart}));
+    EXPECT_EQ(w.SP->view().Overlay.traced, (std::vector<int>{t.apart}));
     QTest::keyClick(w.SP, Qt::Key_Escape);
-    EXPECT_TRUE(w.SP->Overlay.traced.empty());
+    EXPECT_TRUE(w.SP->view().Overlay.traced.empty());
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(currentFlags(), flags);
 
     // A plain click on the device still opens its detail scheme; a Ctrl+click traces instead.
-    const platform::Point device = centreOf(w.SP->Objects.Items[static_cast<size_t>(t.device)]->rect());
+    const platform::Point device =
+        centreOf(w.SP->document().objects().Items[static_cast<size_t>(t.device)]->rect());
     QTest::mouseClick(w.SP, Qt::LeftButton, Qt::ControlModifier, onScreen(w, device));
     EXPECT_FALSE(program->FrmDopSh->isVisible());
-    EXPECT_FALSE(w.SP->Overlay.traced.empty());
+    EXPECT_FALSE(w.SP->view().Overlay.traced.empty());
     QTest::mouseClick(w.SP, Qt::LeftButton, {}, onScreen(w, device));
     EXPECT_TRUE(program->FrmDopSh->isVisible());
     EXPECT_EQ(program->FrmDopSh->ShemPanel1->ShemFileName(), inst->dir + "veskK1/sdK1800.shm");
@@ -1492,7 +1550,8 @@ TEST_F(OperatorTools, NavigationKeepsTheZoomBoxAndScrollBarsWithTheView) {
 
     // The middle button drags the scheme with the cursor, and opens nothing on a device.
     w.SP->SetZoom(200);
-    const platform::Point device = centreOf(w.SP->Objects.Items[static_cast<size_t>(t.device)]->rect());
+    const platform::Point device =
+        centreOf(w.SP->document().objects().Items[static_cast<size_t>(t.device)]->rect());
     w.SP->centreOn(device);
     const QPoint from = onScreen(w, device);
     const QPoint to = from + QPoint(-60, 40);
@@ -1518,7 +1577,7 @@ TEST_F(OperatorTools, NavigationKeepsTheZoomBoxAndScrollBarsWithTheView) {
         }
     });
     QTest::keyClick(w.SP, Qt::Key_P, Qt::ControlModifier);
-    EXPECT_EQ(lent, &w.SP->Objects);
+    EXPECT_EQ(lent, &w.SP->document().objects());
 }
 
 TEST_F(OperatorTools, ScrollBarsOfferThePartOfTheSchemeNotInView) {
@@ -1832,7 +1891,7 @@ TEST_F(Windows, ASecondStartsFilesOpenInTheRunningCopy) {
     EXPECT_TRUE(a.SP->Opened());
     EXPECT_EQ(a.windowTitle(), "ss101.shm");
     EXPECT_EQ(a.circuit(), "");
-    EXPECT_FALSE(a.SP->Objects.Items.empty());
+    EXPECT_FALSE(a.SP->document().objects().Items.empty());
     // The whole scheme in view at the start.
     EXPECT_EQ(a.SP->ShiftScreenX(), a.savedBounds.left);
     // A file of a circuit of the installation shows that circuit's states.

@@ -82,24 +82,42 @@ TEST(BadFiles, EachGivesItsMessage) {
         EXPECT_EQ(p.exitCode(), e.status) << err;
         if (e.status != 0) {
             EXPECT_TRUE(out.isEmpty());
-            // The message, and for a scheme whose library cannot be had, what to do on a line of its own.
+            // The message; for a scheme, which file and why on a line of its own; for a scheme
+            // whose library cannot be had, what to do on the line after.
             const bool library = e.message.rfind(blocks::msg::kLibraryNotFoundCaption, 0) == 0 ||
                                  e.message.rfind(blocks::msg::kCannotLoadLibrary, 0) == 0;
             const size_t lineEnd = err.find('\n');
             EXPECT_EQ(err.substr(0, lineEnd), trimmed("skorna-cli: " + replaceDir(e.message, dir)));
+            const bool scheme = e.command == "dump";
+            if (scheme) {
+                const std::string file = "skorna-cli: " + (dir / e.file).string() + ": ";
+                EXPECT_TRUE(lineEnd != std::string::npos &&
+                            (library || err.compare(lineEnd + 1, file.size(), file) == 0))
+                    << err;
+            }
             if (library)
                 EXPECT_TRUE(lineEnd != std::string::npos &&
                             err.find("--fragments", lineEnd) != std::string::npos)
                     << err;
-            else
+            else if (!scheme)
                 EXPECT_EQ(lineEnd, std::string::npos) << err;
             continue;
         }
         EXPECT_TRUE(err.empty()) << err;
+        // Each warning is the catalogue's message, followed by the file and the cause where the
+        // load names them (the catalogue leaves those out).
         std::string warnings;
-        for (const auto& w : QJsonDocument::fromJson(out).object()["warnings"].toArray())
-            warnings += (warnings.empty() ? "" : " | ") + w.toString().toStdString();
-        EXPECT_EQ(warnings, replaceDir(e.message));
+        const std::string expectedWarnings = replaceDir(e.message);
+        for (const auto& w : QJsonDocument::fromJson(out).object()["warnings"].toArray()) {
+            const std::string text = w.toString().toStdString();
+            const size_t from = warnings.empty() ? 0 : warnings.size() + 3;
+            const size_t end = std::min(expectedWarnings.find(" | ", from), expectedWarnings.size());
+            const std::string expected =
+                from <= expectedWarnings.size() ? expectedWarnings.substr(from, end - from) : "";
+            warnings += (warnings.empty() ? "" : " | ") +
+                        (!expected.empty() && text.rfind(expected, 0) == 0 ? expected : text);
+        }
+        EXPECT_EQ(warnings, expectedWarnings);
     }
 }
 

@@ -253,7 +253,12 @@ TEST_F(Cli, FailuresGiveTheSystemsMessages) {
         const CliRun r = runCli({"dump", QString::fromStdString(dir.file("bad.shm"))});
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(r.out.isEmpty());
-        EXPECT_EQ(r.err, "skorna-cli: " + c.message);
+        // The message, then the file and the cause on a line of their own.
+        const QStringList lines = r.err.split('\n');
+        ASSERT_EQ(lines.size(), 2) << r.err.toStdString();
+        EXPECT_EQ(lines[0], "skorna-cli: " + c.message);
+        EXPECT_TRUE(lines[1].startsWith("skorna-cli: " + QString::fromStdString(dir.file("bad.shm")) + ": "))
+            << r.err.toStdString();
     }
     const CliRun missing = runCli({"fragments", QString::fromStdString(dir.file("nothing.frg"))});
     EXPECT_EQ(missing.status, 1);
@@ -683,11 +688,12 @@ TEST_F(Cli, MessagesSpeakTheLocalesLanguageAndJsonStaysAsItIs) {
             const QString file = c.args[1];
             const CliRun r = runCli(c.args, {}, environment(m));
             EXPECT_NE(r.status, 0);
-            // A library that cannot be had is followed by a line that says what to do.
+            // A library that cannot be had is followed by the file and the cause, and a line
+            // that says what to do.
             EXPECT_EQ(
                 r.err.section('\n', 0, 0).toStdString(),
                 ("skorna-cli: " + QString::fromUtf8(c.*m.message).replace("{file}", file)).toStdString());
-            EXPECT_EQ(r.err.count('\n'), c.args.contains("--fragments") ? 1 : 0) << r.err.toStdString();
+            EXPECT_EQ(r.err.count('\n'), c.args.contains("--fragments") ? 2 : 0) << r.err.toStdString();
         }
     }
     // A fragment the library lacks: its message goes into the JSON as written, in every mode.
@@ -1169,10 +1175,12 @@ TEST_F(Cli, AMissingLibraryNamesTheOptionThatGivesOne) {
         const CliRun r = runCli(args);
         EXPECT_EQ(r.status, 1);
         const QStringList lines = r.err.split('\n');
-        ASSERT_EQ(lines.size(), 2) << r.err.toStdString();
+        ASSERT_EQ(lines.size(), 3) << r.err.toStdString();
         EXPECT_TRUE(lines[0].startsWith(QString::fromUtf8("skorna-cli: Файл фрагментов не найден")))
             << r.err.toStdString();
-        EXPECT_TRUE(lines[1].startsWith("skorna-cli: ") && lines[1].contains("--fragments LIB"))
+        EXPECT_TRUE(lines[1].startsWith("skorna-cli: " + QString::fromStdString(dir.path().string() + "/")))
+            << r.err.toStdString();
+        EXPECT_TRUE(lines[2].startsWith("skorna-cli: ") && lines[2].contains("--fragments LIB"))
             << r.err.toStdString();
     }
     // With the library given, the scheme loads.

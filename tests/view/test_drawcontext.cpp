@@ -9,6 +9,7 @@
 #include "support/recordingdc.h"
 #include "view/printlayout.h"
 #include "view/shemdocument.h"
+#include "view/shemview.h"
 
 namespace {
 
@@ -69,14 +70,17 @@ protected:
     // fragments' bounds through.
     void open(view::ShemDocument& doc, const std::string& path) {
         scheme::DC().CurDC = &canvas;
-        doc.setClientSize(400, 300);
         doc.SetShemFileName(path);
         doc.SetOpened(true);
         ASSERT_TRUE(doc.Opened()) << path;
     }
-    static std::vector<std::string> screen(view::ShemDocument& doc) {
+    // Paints as a 400 x 300 panel that opened the scheme shows it.
+    static std::vector<std::string> screen(const view::ShemDocument& doc) {
+        view::ShemView v;
+        v.setClientSize(400, 300);
+        v.applyHeaderZoom(doc.header().zoom());
         platform::RecordingDc dc;
-        doc.paint(dc);
+        doc.paint(dc, v.viewport());
         return dc.calls;
     }
 
@@ -108,7 +112,7 @@ TEST_F(DrawContext, ColourPrintAfterTheSubstationWindow) {
     blocks::CurrentSchemePath() = substation;  // what the substation window's activation sets
     open(pods, substation);
     const auto stateOf = [](const view::ShemDocument& doc) {
-        return static_cast<const blocks::TBlockManual&>(*doc.Objects.Items[1]).StateCode;
+        return static_cast<const blocks::TBlockManual&>(*doc.objects().Items[1]).StateCode;
     };
     EXPECT_EQ(stateOf(ks), blocks::kStateOn);
     EXPECT_EQ(stateOf(pods), blocks::kStateOff);
@@ -120,8 +124,8 @@ TEST_F(DrawContext, ColourPrintAfterTheSubstationWindow) {
         SCOPED_TRACE(colour ? "colour" : "black and white");
         scheme::DC().ColorPrint = colour;
         view::PrintLayout layout(kPrinter, 96);
-        layout.SetList(&ks.Objects, 500, 500);
-        layout.Fragments = &ks.Fragments;
+        layout.SetList(&ks.objects(), 500, 500);
+        layout.Fragments = &ks.fragments();
         RecordingSink pages;
         ASSERT_GT(layout.PrintAllPages(pages), 1);
         const auto printed = squareBrushes(pages.rec.calls);
@@ -148,8 +152,8 @@ TEST_F(DrawContext, PrintDuringAnotherRepaint) {
 
     const auto print = [&](const std::function<void()>& between) {
         view::PrintLayout layout(kPrinter, 96);
-        layout.SetList(&printed.Objects, 500, 500);
-        layout.Fragments = &printed.Fragments;
+        layout.SetList(&printed.objects(), 500, 500);
+        layout.Fragments = &printed.fragments();
         RecordingSink pages;
         PrintObserver observer;
         observer.onDone = between;

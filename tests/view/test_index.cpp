@@ -17,6 +17,7 @@
 #include "scheme/spatialindex.h"
 #include "support/fixtures.h"
 #include "view/shemdocument.h"
+#include "view/shemview.h"
 
 using platform::Point;
 using platform::Rect;
@@ -49,13 +50,15 @@ protected:
         gen = schemegen::writeScheme(dir.path().string(), "big", {4000, GetParam()});
         for (view::ShemDocument* doc : {&indexed, &plain}) {
             doc->SetShemFileName(gen.schemePath);
-            doc->setClientSize(640, 480);
             doc->SetOpened(true);
             ASSERT_TRUE(doc->Opened());
-            ASSERT_EQ(doc->Objects.count(), 4000);
+            ASSERT_EQ(doc->objects().count(), 4000);
         }
         ASSERT_TRUE(sink.entries.empty());
-        ASSERT_NE(indexed.Objects.index(), nullptr);
+        ASSERT_NE(indexed.objects().index(), nullptr);
+        // The view of a 640 x 480 panel that opened it.
+        shown.setClientSize(640, 480);
+        shown.applyHeaderZoom(indexed.header().zoom());
     }
 
     fixtures::TempDir dir;
@@ -68,13 +71,14 @@ protected:
     schemegen::Generated gen;
     view::ShemDocument indexed;
     view::ShemDocument plain;
+    view::ShemView shown;
 };
 
 TEST_P(Index, HitTestGivesTheLiteralAnswer) {
     std::vector<Point> points;
     // Around every object's bounds, where the answers change, and at random places.
-    for (size_t i = 0; i < plain.Objects.Items.size(); i += 3) {
-        const Rect r = plain.Objects.Items[i]->rect();
+    for (size_t i = 0; i < plain.objects().Items.size(); i += 3) {
+        const Rect r = plain.objects().Items[i]->rect();
         const int32_t cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
         for (Point p : {Point{r.left, r.top}, Point{r.right, r.bottom}, Point{r.right - 1, r.bottom - 1},
                         Point{cx, cy}, Point{cx + 2, cy}, Point{cx, cy - 3}, Point{r.left - 2, cy}})
@@ -86,30 +90,30 @@ TEST_P(Index, HitTestGivesTheLiteralAnswer) {
     for (int k = 0; k < 2000; ++k) points.push_back({x(rng), y(rng)});
     int hits = 0;
     for (const Point p : points) {
-        const int expected = literalIndexAt(plain.Objects, p);
-        ASSERT_EQ(indexed.Objects.indexAt(p), expected) << "at " << p.x << "," << p.y;
+        const int expected = literalIndexAt(plain.objects(), p);
+        ASSERT_EQ(indexed.objects().indexAt(p), expected) << "at " << p.x << "," << p.y;
         hits += expected >= 0;
     }
     EXPECT_GT(hits, static_cast<int>(points.size()) / 4);  // the points do hit things
 }
 
 TEST_P(Index, WalkMarksWhatTheLiteralWalkMarks) {
-    const std::vector<uint16_t> stored = flagsOf(plain.Objects);
+    const std::vector<uint16_t> stored = flagsOf(plain.objects());
     std::vector<size_t> starts = {gen.largestGroupStart, gen.typicalStart};
     for (size_t i = 1; i < stored.size(); i += 307) starts.push_back(i);
     for (const size_t s : starts) {
-        SCOPED_TRACE("start " + std::to_string(s) + " " + plain.Objects.Items[s]->className());
-        setFlags(indexed.Objects, stored);
-        setFlags(plain.Objects, stored);
-        indexed.Objects.HighlightConnected(*indexed.Objects.Items[s]);
-        literalHighlightConnected(plain.Objects, *plain.Objects.Items[s]);
-        ASSERT_EQ(flagsOf(indexed.Objects), flagsOf(plain.Objects));
+        SCOPED_TRACE("start " + std::to_string(s) + " " + plain.objects().Items[s]->className());
+        setFlags(indexed.objects(), stored);
+        setFlags(plain.objects(), stored);
+        indexed.objects().HighlightConnected(*indexed.objects().Items[s]);
+        literalHighlightConnected(plain.objects(), *plain.objects().Items[s]);
+        ASSERT_EQ(flagsOf(indexed.objects()), flagsOf(plain.objects()));
     }
     // The line's group reaches across the whole scheme, ends of blocks marked on the way.
-    setFlags(indexed.Objects, stored);
-    indexed.Objects.HighlightConnected(*indexed.Objects.Items[gen.largestGroupStart]);
+    setFlags(indexed.objects(), stored);
+    indexed.objects().HighlightConnected(*indexed.objects().Items[gen.largestGroupStart]);
     int lit = 0, ends = 0;
-    for (const auto& o : indexed.Objects.Items) {
+    for (const auto& o : indexed.objects().Items) {
         lit += o->HasFlag(scheme::sfHighlighted);
         ends += o->HasFlag(scheme::sfEnd1) || o->HasFlag(scheme::sfEnd2);
     }
@@ -118,22 +122,22 @@ TEST_P(Index, WalkMarksWhatTheLiteralWalkMarks) {
 }
 
 TEST_P(Index, WalkFromAnObjectOutsideTheList) {
-    const std::vector<uint16_t> stored = flagsOf(plain.Objects);
+    const std::vector<uint16_t> stored = flagsOf(plain.objects());
     // A copy of a conductor of the line, and a block copied from the list: neither is in it.
     for (const size_t s : {gen.largestGroupStart, size_t{1}}) {
-        auto a = stream::CreateCopyAs(*indexed.Objects.Items[s]);
-        auto b = stream::CreateCopyAs(*plain.Objects.Items[s]);
-        setFlags(indexed.Objects, stored);
-        setFlags(plain.Objects, stored);
-        indexed.Objects.HighlightConnected(*a);
-        literalHighlightConnected(plain.Objects, *b);
-        ASSERT_EQ(flagsOf(indexed.Objects), flagsOf(plain.Objects)) << s;
+        auto a = stream::CreateCopyAs(*indexed.objects().Items[s]);
+        auto b = stream::CreateCopyAs(*plain.objects().Items[s]);
+        setFlags(indexed.objects(), stored);
+        setFlags(plain.objects(), stored);
+        indexed.objects().HighlightConnected(*a);
+        literalHighlightConnected(plain.objects(), *b);
+        ASSERT_EQ(flagsOf(indexed.objects()), flagsOf(plain.objects())) << s;
         EXPECT_EQ(a->flags, b->flags);
     }
 }
 
 TEST_P(Index, MovedObjectsAreFoundWhereTheyAre) {
-    TShemList& list = indexed.Objects;
+    TShemList& list = indexed.objects();
     const size_t i = gen.typicalStart;
     const Rect before = list.Items[i]->rect();
     const Point inside{(before.left + before.right) / 2, (before.top + before.bottom) / 2};
@@ -158,9 +162,9 @@ TEST_P(Index, StripRepaintDrawsWhatAWholeRepaintDraws) {
     const schemegen::View fit = schemegen::fitExtent(gen.extent, 640, 480);
     for (const uint16_t zoom : {fit.zoom, static_cast<uint16_t>(fit.zoom * 4), uint16_t{100}}) {
         SCOPED_TRACE("zoom " + std::to_string(zoom));
-        indexed.SetZoom(zoom);
-        indexed.SetShiftScreenX(fit.shiftX + (zoom == fit.zoom ? 0 : gen.extent.right / 3));
-        indexed.SetShiftScreenY(fit.shiftY + (zoom == fit.zoom ? 0 : gen.extent.bottom / 3));
+        shown.SetZoom(zoom);
+        shown.SetShiftScreenX(fit.shiftX + (zoom == fit.zoom ? 0 : gen.extent.right / 3));
+        shown.SetShiftScreenY(fit.shiftY + (zoom == fit.zoom ? 0 : gen.extent.bottom / 3));
         for (const Rect strip : {Rect{600, 0, 640, 480}, Rect{0, 0, 40, 480}, Rect{0, 440, 640, 480}}) {
             QImage a(640, 480, QImage::Format_ARGB32_Premultiplied);
             QImage b(640, 480, QImage::Format_ARGB32_Premultiplied);
@@ -170,9 +174,9 @@ TEST_P(Index, StripRepaintDrawsWhatAWholeRepaintDraws) {
                 p.setClipRect(QRect(strip.left, strip.top, strip.right - strip.left, strip.bottom - strip.top));
                 platform::PainterDc stripDc(&p);
                 if (img == &a)
-                    indexed.paint(stripDc, strip);
+                    indexed.paint(stripDc, shown.viewport(), strip);
                 else
-                    indexed.paint(stripDc);
+                    indexed.paint(stripDc, shown.viewport());
             }
             ASSERT_TRUE(a == b) << strip.left << "," << strip.top;
         }
@@ -183,7 +187,7 @@ TEST_P(Index, StripRepaintDrawsWhatAWholeRepaintDraws) {
         {
             QPainter p(&whole);
             platform::PainterDc wholeDc(&p);
-            indexed.paint(wholeDc);
+            indexed.paint(wholeDc, shown.viewport());
         }
         QImage frame;
         for (const QRect strip : {QRect(600, 0, 40, 480), QRect(0, 0, 40, 480), QRect(0, 440, 640, 40),
@@ -192,7 +196,7 @@ TEST_P(Index, StripRepaintDrawsWhatAWholeRepaintDraws) {
             c.fill(Qt::white);
             {
                 QPainter p(&c);
-                indexed.paintArea(p, strip, Qt::black, frame);
+                shown.paintArea(indexed, p, strip, Qt::black, frame);
             }
             ASSERT_TRUE(c.copy(strip) == whole.copy(strip)) << strip.x() << "," << strip.y();
             const QPoint outside = strip.x() > 0                   ? QPoint(strip.x() - 1, strip.y())
@@ -214,17 +218,18 @@ TEST_P(Index, PanelRepaintEqualsOnePainting) {
     };
     const Case cases[] = {{fit.zoom, 640, 480}, {static_cast<uint16_t>(fit.zoom * 4), 641, 475}, {100, 300, 17}};
     for (const Case& c : cases) {
-        SCOPED_TRACE("zoom " + std::to_string(c.zoom) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
-        indexed.setClientSize(c.w, c.h);
-        indexed.SetZoom(c.zoom);
-        indexed.SetShiftScreenX(fit.shiftX + (c.zoom == fit.zoom ? 0 : gen.extent.right / 3));
-        indexed.SetShiftScreenY(fit.shiftY + (c.zoom == fit.zoom ? 0 : gen.extent.bottom / 3));
+        SCOPED_TRACE("zoom " + std::to_string(c.zoom) + " " + std::to_string(c.w) + "x" +
+                     std::to_string(c.h));
+        shown.setClientSize(c.w, c.h);
+        shown.SetZoom(c.zoom);
+        shown.SetShiftScreenX(fit.shiftX + (c.zoom == fit.zoom ? 0 : gen.extent.right / 3));
+        shown.SetShiftScreenY(fit.shiftY + (c.zoom == fit.zoom ? 0 : gen.extent.bottom / 3));
         QImage one(c.w, c.h, QImage::Format_ARGB32_Premultiplied);
         one.fill(Qt::white);
         {
             QPainter p(&one);
             platform::PainterDc oneDc(&p);
-            indexed.paint(oneDc);
+            indexed.paint(oneDc, shown.viewport());
         }
         QImage frame;
         for (int round = 0; round < 2; ++round) {  // the second with warm caches
@@ -232,7 +237,7 @@ TEST_P(Index, PanelRepaintEqualsOnePainting) {
             two.fill(Qt::black);
             {
                 QPainter p(&two);
-                indexed.paintArea(p, two.rect(), Qt::white, frame);
+                shown.paintArea(indexed, p, two.rect(), Qt::white, frame);
             }
             ASSERT_TRUE(one == two) << "round " << round;
         }
@@ -244,14 +249,14 @@ TEST_P(Index, LoadingAnotherListLeavesThisIndexValid) {
     // Objects made by loading are in no other list: the index built for this one stays in use
     // (a rebuild on the next click would cost as much as a whole load).
     indexed.PrepareDraw(dc);
-    const scheme::SpatialIndex* built = indexed.Objects.index();
+    const scheme::SpatialIndex* built = indexed.objects().index();
     ASSERT_NE(built, nullptr);
     for (const bool whole : {false, true}) {
         SCOPED_TRACE(whole ? "a whole scheme" : "a list");
         if (whole) {
             plain.SetOpened(false);
             plain.SetOpened(true);
-            ASSERT_EQ(plain.Objects.count(), 4000);
+            ASSERT_EQ(plain.objects().count(), 4000);
         } else {
             scheme::TShemFileObjStream s(gen.schemePath, "");
             s.OpenRead();
@@ -259,13 +264,13 @@ TEST_P(Index, LoadingAnotherListLeavesThisIndexValid) {
             ASSERT_EQ(other->count(), 4000);
         }
         indexed.PrepareDraw(dc);
-        EXPECT_EQ(indexed.Objects.index(), built);
+        EXPECT_EQ(indexed.objects().index(), built);
     }
     // Moving one of its objects through the object's own operation still retires it.
     Point old;
-    indexed.Objects.Items[gen.typicalStart]->MoveCenterTo({gen.extent.right + 900, gen.extent.bottom + 900},
-                                                          old);
-    EXPECT_EQ(indexed.Objects.indexAt({gen.extent.right + 900, gen.extent.bottom + 900}),
+    indexed.objects().Items[gen.typicalStart]->MoveCenterTo({gen.extent.right + 900, gen.extent.bottom + 900},
+                                                            old);
+    EXPECT_EQ(indexed.objects().indexAt({gen.extent.right + 900, gen.extent.bottom + 900}),
               static_cast<int>(gen.typicalStart));
 }
 
@@ -275,7 +280,7 @@ TEST_P(Index, LoadingAnotherListLeavesThisIndexValid) {
 TEST_P(Index, FragmentBoundsKeptInAScopeAnswerAsAlone) {
     if (GetParam() != schemegen::Layout::Dense) GTEST_SKIP() << "one scheme's fragments are enough";
     indexed.PrepareDraw(dc);
-    const blocks::FragmentTable& table = indexed.Fragments;
+    const blocks::FragmentTable& table = indexed.fragments();
     std::vector<const blocks::TFragment*> fragments;
     for (int n = 1; n <= blocks::kFragmentSlots; ++n)
         if (const blocks::TFragment* f = table.get(n)) fragments.push_back(f);

@@ -15,6 +15,7 @@
 #include "view/export.h"
 #include "view/find.h"
 #include "view/shemdocument.h"
+#include "view/shemview.h"
 
 using platform::Point;
 using platform::Rect;
@@ -171,7 +172,8 @@ class ViewTools : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { fixtures::registerClasses(); }
 
-    void open(view::ShemDocument& doc) {
+    // Opens the scheme into doc, and shows it in a 400 x 300 view as a panel would.
+    void open() {
         fixtures::SchemeSpec spec;
         spec.objects.push_back(fixtures::line({0, 0}, {1000, 0}, 0xFFFFFF, 3));
         spec.objects.push_back(fixtures::line({0, 0}, {0, 600}, 0x00FFFF, 3));
@@ -181,8 +183,12 @@ protected:
         doc.SetShemFileName(path);
         doc.SetOpened(true);
         ASSERT_TRUE(doc.Opened());
-        doc.setClientSize(400, 300);
+        shown.applyHeaderZoom(doc.header().zoom());
+        shown.setClientSize(400, 300);
     }
+
+    view::ShemDocument doc;
+    view::ShemView shown;
 
     fixtures::TempDir dir;
     platform::CollectingNoticeSink sink;
@@ -191,19 +197,18 @@ protected:
 };
 
 TEST_F(ViewTools, ZoomAroundAPixelKeepsTheSchemePointUnderIt) {
-    view::ShemDocument doc;
-    open(doc);
-    doc.SetShiftScreenX(-37);
-    doc.SetShiftScreenY(55);
+    open();
+    shown.SetShiftScreenX(-37);
+    shown.SetShiftScreenY(55);
     const Point pixels[] = {{0, 0}, {399, 299}, {123, 45}, {200, 150}};
     const uint32_t zooms[] = {10000, 1, 125, 37, 100};
     for (const Point at : pixels) {
         for (const uint32_t z : zooms) {
             SCOPED_TRACE(std::to_string(at.x) + "," + std::to_string(at.y) + " to " + std::to_string(z));
-            const Point before = doc.viewport().toScheme(at);
-            doc.zoomAround(z, at);
-            EXPECT_EQ(doc.Zoom(), z);
-            const Point after = doc.viewport().toScheme(at);
+            const Point before = shown.viewport().toScheme(at);
+            shown.zoomAround(z, at);
+            EXPECT_EQ(shown.Zoom(), z);
+            const Point after = shown.viewport().toScheme(at);
             // Within the scheme units one pixel covers at the coarser of the two zooms.
             const int32_t slack = 100 / static_cast<int32_t>(z) + 1;
             EXPECT_LE(std::abs(after.x - before.x), slack);
@@ -213,34 +218,33 @@ TEST_F(ViewTools, ZoomAroundAPixelKeepsTheSchemePointUnderIt) {
 }
 
 TEST_F(ViewTools, PicturesLeaveOutTheOverlayAndTheDocumentsView) {
-    view::ShemDocument doc;
-    open(doc);
-    doc.SetZoom(50);
-    const view::Viewport own = doc.viewport();
+    open();
+    shown.SetZoom(50);
+    const view::Viewport own = shown.viewport();
     const std::string plain = dir.file("plain.png");
-    ASSERT_TRUE(view::writePicture(doc, doc.viewport(), plain));
-    doc.Overlay.traced = {0, 1, 2};
-    doc.Overlay.mark = Rect{0, 0, 100, 100};
+    ASSERT_TRUE(view::writePicture(doc, shown.viewport(), plain));
+    shown.Overlay.traced = {0, 1, 2};
+    shown.Overlay.mark = Rect{0, 0, 100, 100};
     const std::string traced = dir.file("traced.png");
-    ASSERT_TRUE(view::writePicture(doc, doc.viewport(), traced));
+    ASSERT_TRUE(view::writePicture(doc, shown.viewport(), traced));
     EXPECT_EQ(QImage(QString::fromStdString(plain)), QImage(QString::fromStdString(traced)));
 
     // The panel's own painting shows both: the halo beside the traced top line, the mark's frame.
     QImage frame;
-    QImage shown(400, 300, QImage::Format_ARGB32_Premultiplied);
+    QImage picture(400, 300, QImage::Format_ARGB32_Premultiplied);
     {
-        QPainter p(&shown);
-        doc.paintArea(p, shown.rect(), Qt::black, frame);
+        QPainter p(&picture);
+        shown.paintArea(doc, p, picture.rect(), Qt::black, frame);
     }
-    const Point nearLine = doc.viewport().toScreen({500, 0});
-    EXPECT_NE(shown.pixelColor(nearLine.x, nearLine.y + 4), QColor(Qt::black));
+    const Point nearLine = shown.viewport().toScreen({500, 0});
+    EXPECT_NE(picture.pixelColor(nearLine.x, nearLine.y + 4), QColor(Qt::black));
     EXPECT_EQ(QImage(QString::fromStdString(plain)).pixelColor(nearLine.x, nearLine.y + 4),
               platform::toQColor(view::kPanelBackground));
 
     // The whole scheme at the document's zoom; the document's own view stays as it was.
     Rect bounds;
-    doc.Objects.GetRect(bounds);
-    const view::Viewport whole = view::wholeAreaView(bounds, doc.Zoom());
+    doc.objects().GetRect(bounds);
+    const view::Viewport whole = view::wholeAreaView(bounds, shown.Zoom());
     EXPECT_EQ(whole.zoom, 50);
     const std::string wholePng = dir.file("whole.png");
     ASSERT_TRUE(view::writePicture(doc, whole, wholePng));
@@ -250,9 +254,9 @@ TEST_F(ViewTools, PicturesLeaveOutTheOverlayAndTheDocumentsView) {
         const Point px = whole.toScreen(corner);
         EXPECT_NE(wholeImage.pixelColor(px.x, px.y), platform::toQColor(view::kPanelBackground));
     }
-    EXPECT_EQ(doc.viewport().zoom, own.zoom);
-    EXPECT_EQ(doc.viewport().shiftX, own.shiftX);
-    EXPECT_EQ(doc.viewport().width, own.width);
+    EXPECT_EQ(shown.viewport().zoom, own.zoom);
+    EXPECT_EQ(shown.viewport().shiftX, own.shiftX);
+    EXPECT_EQ(shown.viewport().width, own.width);
 
     struct Case {
         std::string path;
@@ -266,7 +270,7 @@ TEST_F(ViewTools, PicturesLeaveOutTheOverlayAndTheDocumentsView) {
         SCOPED_TRACE(c.path);
         bool written = false;
         try {
-            written = view::writePicture(doc, doc.viewport(), c.path);
+            written = view::writePicture(doc, shown.viewport(), c.path);
         } catch (const platform::WriteError& e) {
             EXPECT_NE(std::string(e.what()).find(c.path), std::string::npos) << e.what();  // names the file
         }

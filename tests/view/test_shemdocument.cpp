@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/notice.h"
 #include "support/fixtures.h"
 #include "view/shemdocument.h"
+#include "view/shemview.h"
 
 using platform::Point;
+using view::LoadStep;
 using view::ShemDocument;
+using view::ShemView;
 
 namespace {
 
@@ -42,16 +47,18 @@ protected:
 TEST_F(Document, OpensAGoodScheme) {
     ShemDocument doc;
     ASSERT_TRUE(open(doc, writeSimple("ss1.shm", 250)));
-    EXPECT_EQ(doc.Objects.count(), 1);
-    ASSERT_EQ(doc.Sections.Items.size(), 1u);
-    EXPECT_EQ(doc.Sections.Items[0]->Name, "s3");
-    EXPECT_EQ(doc.Zoom(), 250);
+    EXPECT_EQ(doc.objects().count(), 1);
+    ASSERT_EQ(doc.sections().Items.size(), 1u);
+    EXPECT_EQ(doc.sections().Items[0]->Name, "s3");
+    EXPECT_EQ(doc.header().zoom(), 250);
+    EXPECT_TRUE(doc.lastLoad().opened);
+    EXPECT_TRUE(doc.lastLoad().problems.empty());
     EXPECT_TRUE(sink.entries.empty());
     doc.SetOpened(true);  // already open: nothing happens
-    EXPECT_EQ(doc.Objects.count(), 1);
+    EXPECT_EQ(doc.objects().count(), 1);
 }
 
-TEST_F(Document, HeaderZoom) {
+TEST_F(Document, HeaderZoomAsTheViewTakesIt) {
     struct Case {
         int32_t stored;
         uint16_t expected;
@@ -60,9 +67,12 @@ TEST_F(Document, HeaderZoom) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
         ShemDocument doc;
-        doc.SetZoom(37);
+        ShemView view;
+        view.SetZoom(37);
         ASSERT_TRUE(open(doc, writeSimple("z.shm", c.stored)));
-        EXPECT_EQ(doc.Zoom(), c.expected);
+        EXPECT_EQ(view.Zoom(), 37);  // loading touches no view
+        view.applyHeaderZoom(doc.header().zoom());
+        EXPECT_EQ(view.Zoom(), c.expected);
     }
 }
 
@@ -79,17 +89,81 @@ TEST_F(Document, FailedLoadsAndTheirStates) {
     EXPECT_FALSE(open(doc, dir.file("old.shm")));
     EXPECT_EQ(sink.texts(), std::vector<std::string>{"Файл неизвестного формата"});
 
-    // Right header, wrong object-stream signature: the error reaches the caller.
+    // Right header, wrong object-stream signature: nothing shown, the cause kept for the caller.
+    sink.entries.clear();
     auto bytes = fixtures::readBytes(writeSimple("sig.shm"));
     bytes[0] = 'X';
     fixtures::writeBytes(dir.file("sig.shm"), bytes);
-    try {
-        open(doc, dir.file("sig.shm"));
-        FAIL() << "no error";
-    } catch (const stream::Exception& e) {
-        EXPECT_STREQ(e.what(), "Invalid acStream Format");
+    EXPECT_FALSE(open(doc, dir.file("sig.shm")));
+    ASSERT_NE(doc.lastLoad().failure(), nullptr);
+    EXPECT_EQ(doc.lastLoad().failure()->cause, "Invalid acStream Format");
+    EXPECT_TRUE(sink.entries.empty());
+}
+
+// Every load that fails keeps why: the step, the system's message where the load has one (shown
+// with the file and the cause as its detail), the file and the cause, with the place in the bytes
+// where reading stopped.
+TEST_F(Document, AFailedLoadKeepsItsCause) {
+    const std::string good = writeSimple("good.shm");
+    const auto bytes = fixtures::readBytes(good);
+    struct Case {
+        const char* what;
+        std::function<std::string()> make;  // the file to open
+        LoadStep step;
+        const char* message;  // shown by the load itself; empty: nothing shown
+        const char* cause;    // the start of the cause
+        bool withOffset;
+        bool opened;
+    };
+    const auto withBytes = [&](const char* name, std::vector<uint8_t> b) {
+        fixtures::writeBytes(dir.file(name), b);
+        return dir.file(name);
+    };
+    const Case cases[] = {
+        {"missing", [&] { return dir.file("none.shm"); }, LoadStep::Missing, "", "No such file", false,
+         false},
+        {"a directory", [&] { return dir.path().string(); }, LoadStep::Missing, "", "not a regular file",
+         false, false},
+        {"shorter than the signature",
+         [&] { return withBytes("short.shm", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 30)); },
+         LoadStep::Unreadable, "", "Read beyond end of file", true, false},
+        {"not a scheme",
+         [&] {
+             auto b = bytes;
+             b[16] = 0x90;
+             return withBytes("format.shm", b);
+         },
+         LoadStep::UnknownFormat, "Файл неизвестного формата", "not a scheme file", false, false},
+        {"truncated header",
+         [&] { return withBytes("header.shm", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 600)); },
+         LoadStep::Stream, "", "Stream read error", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sink.entries.clear();
+        ShemDocument doc;
+        const std::string path = c.make();
+        EXPECT_EQ(open(doc, path), c.opened);
+        const view::LoadResult& r = doc.lastLoad();
+        ASSERT_FALSE(r.problems.empty());
+        const view::LoadProblem& p = r.problems.front();
+        EXPECT_EQ(p.step, c.step);
+        EXPECT_EQ(p.message, c.message);
+        EXPECT_EQ(p.file, path);
+        EXPECT_EQ(p.cause.rfind(c.cause, 0), 0u) << p.cause;
+        EXPECT_EQ(p.offset.has_value(), c.withOffset);
+        if (c.withOffset) {
+            EXPECT_LE(*p.offset, bytes.size());
+        }
+        EXPECT_EQ(r.failure() != nullptr, !c.opened);
+        if (*c.message) {
+            ASSERT_EQ(sink.entries.size(), 1u);
+            EXPECT_EQ(sink.entries[0].text, c.message);
+            EXPECT_EQ(sink.entries[0].detail, path + "\n" + p.where());
+        } else {
+            EXPECT_TRUE(sink.entries.empty());
+        }
     }
-    EXPECT_FALSE(doc.Opened());
 }
 
 TEST_F(Document, DamagedListsOpenWithWhatCouldBeRead) {
@@ -116,17 +190,24 @@ TEST_F(Document, DamagedListsOpenWithWhatCouldBeRead) {
         return dir.file(name);
     };
     ShemDocument doc;
-    doc.Sections.Add(std::make_unique<scheme::TPart>(1, 0, 0, "old"));
+    doc.sections().Add(std::make_unique<scheme::TPart>(1, 0, 0, "old"));
     EXPECT_TRUE(open(doc, writeWith("objects.shm", true)));
-    EXPECT_EQ(doc.Objects.count(), 0);
-    ASSERT_EQ(doc.Sections.Items.size(), 1u);  // not read: what the panel had stays
-    EXPECT_EQ(doc.Sections.Items[0]->Name, "old");
+    EXPECT_EQ(doc.objects().count(), 0);
+    ASSERT_EQ(doc.sections().Items.size(), 1u);  // not read: what the panel had stays
+    EXPECT_EQ(doc.sections().Items[0]->Name, "old");
     EXPECT_EQ(sink.texts(), std::vector<std::string>{"Схема не может быть загружена"});
+    // The box names the file and why, as the load keeps it.
+    const view::LoadProblem* objects = doc.lastLoad().find(LoadStep::Objects);
+    ASSERT_NE(objects, nullptr);
+    EXPECT_EQ(objects->file, dir.file("objects.shm"));
+    ASSERT_TRUE(objects->offset.has_value());
+    EXPECT_EQ(sink.entries[0].detail, objects->detail());
+    EXPECT_EQ(doc.lastLoad().failure(), nullptr);
 
     sink.entries.clear();
     EXPECT_TRUE(open(doc, writeWith("sections.shm", false)));
-    EXPECT_EQ(doc.Objects.count(), 1);
-    EXPECT_EQ(doc.QuickLinks.TAQuickPoint[2].Name, "q");
+    EXPECT_EQ(doc.objects().count(), 1);
+    EXPECT_EQ(doc.quickLinks().TAQuickPoint[2].Name, "q");
     EXPECT_EQ(sink.texts(), std::vector<std::string>{"Список секций не может быть загружен"});
 }
 
@@ -141,11 +222,14 @@ TEST_F(Document, FileNameCannotChangeWhileOpen) {
 
 TEST_F(Document, MissingFragmentLibraryLeavesTheSchemeClosed) {
     ShemDocument doc;
-    doc.ProgramDir = dir.path().string() + "/";
+    doc.setProgramDir(dir.path().string() + "/");
     EXPECT_FALSE(open(doc, writeSimple("f.shm", 100, "C:\\SCHEMES\\NOWHERE.FRG")));
-    EXPECT_EQ(doc.FragLibPath, dir.file("NOWHERE.FRG"));
+    EXPECT_EQ(doc.fragLibPath(), dir.file("NOWHERE.FRG"));
     ASSERT_EQ(sink.entries.size(), 1u);
-    EXPECT_EQ(doc.Objects.count(), 0);
+    EXPECT_EQ(doc.objects().count(), 0);
+    ASSERT_NE(doc.lastLoad().failure(), nullptr);
+    EXPECT_EQ(doc.lastLoad().failure()->step, LoadStep::Library);
+    EXPECT_EQ(doc.lastLoad().failure()->file, dir.file("NOWHERE.FRG"));
 }
 
 TEST(Viewport, FittingShowsTheAreaWholeAndCentred) {
@@ -184,11 +268,13 @@ TEST(Viewport, FittingShowsTheAreaWholeAndCentred) {
 }
 
 TEST_F(Document, ZoomKeepsTheCentreAndShiftsScroll) {
-    struct Recorder : ShemDocument {
+    struct Recorder : ShemView {
+        Recorder() {
+            onScrolled = [this](int32_t dx, int32_t dy) { scrolls.emplace_back(dx, dy); };
+            onInvalidated = [this] { ++repaints; };
+        }
         std::vector<std::pair<int, int>> scrolls;
         int repaints = 0;
-        void scrolled(int32_t dx, int32_t dy) override { scrolls.emplace_back(dx, dy); }
-        void invalidated() override { ++repaints; }
     } doc;
     doc.setClientSize(800, 600);
     doc.SetZoom(200);

@@ -56,7 +56,7 @@ protected:
         fixtures::writeScheme(dir.file("ss1.shm"), spec);
     }
     void open(TShemPanel& panel) {
-        panel.ProgramDir = dir.path().string() + "/";
+        panel.document().setProgramDir(dir.path().string() + "/");
         panel.SetShemFileName(dir.file("ss1.shm"));
         panel.SetOpened(true);
     }
@@ -181,11 +181,11 @@ TEST_F(Panel, OpensThroughItsOwnCanvasAndPaintsOnlyWhatIsInView) {
         open(panel);
         ASSERT_TRUE(panel.Opened());
         EXPECT_TRUE(sink.entries.empty()) << sink.texts().front();
-        EXPECT_EQ(scheme::DC().CurPanel, static_cast<const scheme::MappingSource*>(&panel));
+        EXPECT_EQ(scheme::DC().CurPanel, &panel.view());
 
         showAndSettle(panel, 200, 100);
         platform::RecordingDc rec;
-        panel.paint(rec);
+        panel.document().paint(rec, panel.viewport());
         const auto drew = [&](const std::string& call) {
             return std::find(rec.calls.begin(), rec.calls.end(), call) != rec.calls.end();
         };
@@ -193,7 +193,7 @@ TEST_F(Panel, OpensThroughItsOwnCanvasAndPaintsOnlyWhatIsInView) {
         EXPECT_FALSE(drew("moveTo 5000 10"));  // far outside the panel: not even asked to draw
         rec.calls.clear();
         panel.SetShiftScreenX(4990);
-        panel.paint(rec);
+        panel.document().paint(rec, panel.viewport());
         EXPECT_TRUE(drew("moveTo 5000 10"));
         EXPECT_FALSE(drew("moveTo 10 10"));
 
@@ -210,7 +210,7 @@ TEST_F(Panel, OpensThroughItsOwnCanvasAndPaintsOnlyWhatIsInView) {
         {
             QPainter p(&expected);
             platform::PainterDc direct(&p);
-            panel.paint(direct);
+            panel.document().paint(direct, panel.viewport());
         }
         EXPECT_EQ(shot.convertToFormat(QImage::Format_ARGB32_Premultiplied), expected);
 
@@ -251,7 +251,7 @@ TEST_F(Panel, PaintsAtTheFullResolutionOfATargetWithTwoDevicePixelsAPoint) {
     {
         QPainter p(&expected);
         platform::PainterDc direct(&p);
-        panel.paint(direct);
+        panel.document().paint(direct, panel.viewport());
     }
     EXPECT_EQ(shot, expected);
 }
