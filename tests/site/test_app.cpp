@@ -326,8 +326,14 @@ TEST(FirstActivation, OneCircuitHidesTheGridAndSelectsIt) {
     EXPECT_EQ(dm.TblPKr.asString("KodKr"), "K2");
 }
 
+int g_lockWaits = 0;
+
+// The windows' rebuild never waits for a lock: it says at once that the table is held, and by
+// which lock file.
 TEST(Rebuild, ATableInExclusiveUseElsewhereIsNotTouched) {
     Installation inst;
+    g_lockWaits = 0;
+    db::Table::setLockWaitHook([](const std::string&) { ++g_lockWaits; });
     platform::CollectingNoticeSink sink;
     site::MainLogic main(*inst.session, site::settingsPath(inst.programDir), sink);
     site::TDM dm(*inst.session, nullptr);
@@ -340,7 +346,11 @@ TEST(Rebuild, ATableInExclusiveUseElsewhereIsNotTouched) {
     holder.open();
     const int shown = dm.TblPSTAll.recordCount();
     main.RebuildStationList(dm);
-    EXPECT_EQ(sink.texts(), std::vector<std::string>{"Не могу обновить данные! Перезагрузите программу."});
+    db::Table::setLockWaitHook(nullptr);
+    EXPECT_EQ(g_lockWaits, 0);
+    EXPECT_EQ(sink.texts(),
+              std::vector<std::string>{site::messages::kTableBusy +
+                                       db::resolveCaseInsensitive(inst.data + "/PstAllDist.DB") + ".lock."});
     EXPECT_TRUE(dm.TblPSTAll.active());  // the window's list stays as it was
     EXPECT_EQ(dm.TblPSTAll.recordCount(), shown);
     EXPECT_EQ(holder.recordCount(), 4);
