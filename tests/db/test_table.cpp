@@ -775,6 +775,37 @@ TEST(TablePassword, DamagedProtectedTableFailsWithAMessage) {
     }
 }
 
+// pxlib writes some of its findings to standard error itself: they end up in the error of the read
+// they concern, and nothing reaches the program's standard error.
+TEST(TableRead, PxlibsOwnMessagesGoIntoTheErrorNotToStandardError) {
+    TempDir dir;
+    for (const char* name : {"protected-wild-chain.DB", "protected-seek-loop.DB"}) {
+        SCOPED_TRACE(name);
+        const std::string errFile = dir / "stderr.txt";
+        std::fflush(stderr);
+        const int saved = ::dup(2);
+        const int redirected = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(redirected, 0);
+        ::dup2(redirected, 2);
+        std::string message;
+        try {
+            (void)db::readTable(std::string(SKORNA_HOSTILE_FIXTURES) + "/" + name, name, {"skorna"});
+        } catch (const DbError& e) {
+            message = e.what();
+        }
+        std::fflush(stderr);
+        ::dup2(saved, 2);
+        ::close(saved);
+        ::close(redirected);
+        std::ifstream in(errFile);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "");
+        EXPECT_NE(message.find("damaged"), std::string::npos) << message;
+        EXPECT_NE(message.find("(pxlib: Number of records counted in blocks does not match"),
+                  std::string::npos)
+            << message;
+    }
+}
+
 TEST(TableRead, TablesOfManyBlocksReadWhole) {
     // The reader bounds pxlib's reads per call by the number of blocks; sound tables of many blocks,
     // protected or not, stay well inside that bound.
