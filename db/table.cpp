@@ -156,6 +156,7 @@ std::chrono::milliseconds writePatience(const Session* session) {
 std::chrono::milliseconds exclusivePatience(const Session* session) {
     return std::min(writePatience(session), kExclusivePatience);
 }
+
 constexpr const char* kBusyWriting = ": another user or window keeps the table locked for writing";
 constexpr const char* kBusyExclusive =
     ": the table is in exclusive use or being written by another user or window";
