@@ -22,6 +22,7 @@
 #include "blocks/kinds.h"
 #include "db/paths.h"
 #include "db/session.h"
+#include "platform/pause.h"
 #include "platform/texts.h"
 #include "site/messages.h"
 #include "site/settings.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
     // The X window class names the desktop entry, as the Wayland application id does.
     if (qEnvironmentVariableIsEmpty("RESOURCE_NAME")) qputenv("RESOURCE_NAME", "org.skorna.Skorna");
     QApplication application(argc, argv);
+    platform::markEventLoopThread();
     app::setUpApplication(versionText);
     // The user's own settings (the installation last used) go under ~/.config/Skorna/.
     QApplication::setOrganizationName(QStringLiteral("Skorna"));

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "blocks/kinds.h"
+#include "platform/pause.h"
 #include "site/startup.h"
 #include "web/auth.h"
 #include "web/server.h"
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(quietQt);
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
+    platform::markEventLoopThread();
 
     const bool loopback = address.isLoopback();
     const bool tls = !certFile.empty();
