@@ -738,7 +738,9 @@ TEST_F(Cli, HelpAndUsageErrorsSpeakTheLocalesLanguage) {
             EXPECT_EQ(r.status, isHelp ? 0 : 2) << r.err.toStdString();
             const QString text = isHelp ? r.out : r.err;
             EXPECT_EQ(helplanguage::problem(text, ukrainian).toStdString(), "") << text.toStdString();
-            if (isHelp) EXPECT_TRUE(text.contains("skorna-cli " + (args.size() > 1 ? args[0] : "COMMAND")));
+            if (isHelp) {
+                EXPECT_TRUE(text.contains("skorna-cli " + (args.size() > 1 ? args[0] : "COMMAND")));
+            }
         }
         const QString general = helplanguage::run(SKORNA_CLI_PATH, {"--help"}, locale).out;
         const auto columns = helplanguage::programColumns(general, "skorna-cli", 3);
