@@ -32,6 +32,9 @@
 
 int main(int argc, char** argv) {
     const std::string versionText = SKORNA_VERSION;
+    // Lines on the terminal before the windows, the help included, follow the locale, as
+    // skorna-cli's do; the windows choose their own language below.
+    platform::useTexts(platform::localeTextMode());
 
     // Options first: --help and --version need no display.
     QStringList args;
@@ -39,7 +42,8 @@ int main(int argc, char** argv) {
     const app::ViewerArgs options = app::parseViewerArgs(args);
     switch (options.action) {
         case app::ViewerArgs::Action::Error:
-            std::fprintf(stderr, "skorna: %s\nTry 'skorna --help'.\n", options.text.c_str());
+            std::fprintf(stderr, "skorna: %s\n%s\n", options.text.c_str(),
+                         platform::tx("Try 'skorna --help'.").c_str());
             return 2;
         case app::ViewerArgs::Action::Help:
             std::fputs(options.text.c_str(), stdout);
@@ -68,12 +72,9 @@ int main(int argc, char** argv) {
             QTimer::singleShot(150, &pause, &QEventLoop::quit);
             pause.exec();
         }
-        platform::useTexts(platform::localeTextMode());
         std::fprintf(stderr, "skorna: %s\n", platform::tx(site::messages::kAlreadyRunning).c_str());
         return 1;
     }
-    // Lines on the terminal before the windows follow the locale, as skorna-cli's do.
-    platform::useTexts(platform::localeTextMode());
     if (!lock.why().empty()) std::fprintf(stderr, "skorna: %s\n", platform::tx(lock.why()).c_str());
 
     // QApplication aborts without a display; say so in one sentence instead.
