@@ -38,41 +38,11 @@ std::unique_ptr<T> block(int fragment, Point origin, int rotation = 0) {
 
 std::vector<std::unique_ptr<scheme::TShemObject>> everyObject() {
     std::vector<std::unique_ptr<scheme::TShemObject>> v;
-    auto line = std::make_unique<scheme::TShemLine>();
-    line->P1 = {0, 100};
-    line->P2 = {400, 100};
-    line->Color = 0xFFFFFF;
-    line->PenWidth = 2;
-    line->Section = 1;
-    v.push_back(std::move(line));
-    auto rect = std::make_unique<scheme::TShemRect>();
-    rect->P1 = {10, 10};
-    rect->P2 = {60, 40};
-    rect->Color = 0xFF;
-    rect->PenWidth = 1;
-    rect->BrushStyle = 2;
-    v.push_back(std::move(rect));
-    auto arc = std::make_unique<scheme::TShemArc>();
-    arc->P1 = {200, 150};
-    arc->P2 = {300, 250};
-    arc->Color = 0xFF00;
-    arc->PenWidth = 1;
-    arc->StartAngle = 0;
-    arc->EndAngle = std::numbers::pi;
-    v.push_back(std::move(arc));
-    auto text = std::make_unique<scheme::TShemText>();
-    text->Text = "\xD2\xCF-1";  // "ТП-1"
-    text->Font.height = -16;
-    text->Font.setFace("Arial");
-    text->Color = 0xFFFF;
-    text->X = 20;
-    text->Y = 60;
-    v.push_back(std::move(text));
-    auto curve = std::make_unique<scheme::TShemBern>();
-    curve->Color = 0xFFFF00;
-    curve->PenWidth = 1;
-    curve->ControlPoints = {{0, 300}, {100, 200}, {200, 300}, {300, 250}};
-    v.push_back(std::move(curve));
+    v.push_back(build::line({0, 100}, {400, 100}, 0xFFFFFF, 2, 1));
+    v.push_back(build::rect({10, 10}, {60, 40}, 2, 0xFF, 1));
+    v.push_back(build::arc({200, 150}, {300, 250}, 0, std::numbers::pi, 0xFF00, 1));
+    v.push_back(build::text("\xD2\xCF-1", {20, 60}, 0xFFFF, {.height = -16, .weight = 0}));  // "ТП-1"
+    v.push_back(build::curve({{0, 300}, {100, 200}, {200, 300}, {300, 250}}, 0xFFFF00, 1));
     v.push_back(block<blocks::TBlockFragment>(2, {50, 100}));
     auto equipment = block<blocks::TBlockEquipment>(1, {80, 100});
     equipment->EqCode = 5;
