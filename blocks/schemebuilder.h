@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -110,6 +111,7 @@ public:
     T& add(std::unique_ptr<T> object) {
         T& ref = *object;
         Objects.Items.push_back(std::move(object));
+        Objects.invalidateIndex();
         return ref;
     }
     scheme::TShemLine& line(Point a, Point b, ColorRef color = 0xFFFFFF, uint16_t width = 1,
