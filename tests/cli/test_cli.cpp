@@ -26,6 +26,8 @@
 
 namespace {
 
+namespace build = blocks::build;
+
 struct CliRun {
     int status = -1;
     QByteArray out;
@@ -60,34 +62,13 @@ protected:
         fixtures::SchemeSpec spec;
         spec.fragLibName = "C:\\SCHEMES\\FRAG.FRG";
         spec.objects.push_back(fixtures::line({0, 100}, {400, 100}, 0xFFFFFF, 2, 4));
-        auto text = std::make_unique<scheme::TShemText>();
-        text->Text = "\xCF\xF0\xE8\xE2\xB3\xF2";  // "Привіт" in Windows-1251
-        text->Font.height = -19;
-        text->Font.setFace("Arial");
-        text->Color = 0x00FFFF;
-        text->X = 20;
-        text->Y = 20;
-        spec.objects.push_back(std::move(text));
-        auto arc = std::make_unique<scheme::TShemArc>();
-        arc->P1 = {200, 150};
-        arc->P2 = {300, 250};
-        arc->Color = 0xFF;
-        arc->PenWidth = 2;
-        arc->BrushStyle = 1;
-        arc->StartAngle = 0;
-        arc->EndAngle = std::numbers::pi;
-        spec.objects.push_back(std::move(arc));
-        auto curve = std::make_unique<scheme::TShemBern>();
-        curve->Color = 0xFFFF00;
-        curve->PenWidth = 2;
-        curve->ControlPoints = {{0, 300}, {100, 200}, {200, 300}};
-        spec.objects.push_back(std::move(curve));
-        auto manual = fixtures::block<blocks::TBlockManual>(1, {100, 100}, 0xFFFFFF);
-        manual->EqCode = 101;
-        manual->EqNum = 1;
-        manual->Label = "QS1";
-        manual->LabelPos = {0, 5};
-        spec.objects.push_back(std::move(manual));
+        // "Привіт" in Windows-1251.
+        spec.objects.push_back(
+            build::text("\xCF\xF0\xE8\xE2\xB3\xF2", {20, 20}, 0x00FFFF, {.height = -19, .weight = 0}));
+        spec.objects.push_back(build::arc({200, 150}, {300, 250}, 0, std::numbers::pi, 0xFF, 2, 1));
+        spec.objects.push_back(build::curve({{0, 300}, {100, 200}, {200, 300}}, 0xFFFF00, 2));
+        spec.objects.push_back(
+            build::device<blocks::TBlockManual>(1, {100, 100}, 0xFFFFFF, 0, 101, 1, "QS1", {0, 5}));
         auto rotated = fixtures::block<blocks::TBlockRef>(1, {300, 100}, 0xFFFFFF, 3);
         rotated->RefKind = 'P';
         rotated->RefNumber = 12;
@@ -150,19 +131,9 @@ TEST_F(Cli, HitAndConnected) {
 // angle 0 (once a rectangle of width 0, never drawn nor hit) and the top of a tall box's ellipse.
 TEST_F(Cli, ArcBoundsAndHitsCoverTheWholeDrawnArc) {
     fixtures::SchemeSpec spec;  // no fragment library named
-    const auto arc = [&](platform::Point p1, platform::Point p2, double start, double end, int32_t pen) {
-        auto a = std::make_unique<scheme::TShemArc>();
-        a->P1 = p1;
-        a->P2 = p2;
-        a->StartAngle = start;
-        a->EndAngle = end;
-        a->PenWidth = pen;
-        a->Color = 0xFF;
-        spec.objects.push_back(std::move(a));
-    };
     constexpr double pi = std::numbers::pi;
-    arc({0, 0}, {100, 100}, 3 * pi / 2, pi / 2, 0);
-    arc({200, 0}, {260, 400}, pi / 4, 3 * pi / 4, 2);
+    spec.objects.push_back(build::arc({0, 0}, {100, 100}, 3 * pi / 2, pi / 2, 0xFF, 0));
+    spec.objects.push_back(build::arc({200, 0}, {260, 400}, pi / 4, 3 * pi / 4, 0xFF, 2));
     fixtures::writeScheme(dir.file("e.shm"), spec);
     const QString scheme = QString::fromStdString(dir.file("e.shm"));
 
@@ -307,10 +278,8 @@ TEST_F(Cli, StatesFromNpoTableColourTheSquares) {
     fixtures::SchemeSpec spec;
     spec.fragLibName = "C:\\S\\FRAG.FRG";
     for (int i = 0; i < 3; ++i) {
-        auto m = fixtures::block<blocks::TBlockManual>(1, {100 + 100 * i, 100}, 0xFFFFFF);
-        m->EqCode = 101 + i;
-        m->EqNum = 1;
-        spec.objects.push_back(std::move(m));
+        spec.objects.push_back(
+            build::device<blocks::TBlockManual>(1, {100 + 100 * i, 100}, 0xFFFFFF, 0, 101 + i, 1));
     }
     fixtures::writeScheme(dir.file("ss123.shm"), spec);
     {
@@ -927,10 +896,8 @@ StatesScheme writeStatesScheme(const fixtures::TempDir& dir, int count, int extr
     fixtures::SchemeSpec spec;
     spec.fragLibName = "C:\\S\\FRAG.FRG";
     for (int i = 0; i < count; ++i) {
-        auto m = fixtures::block<blocks::TBlockManual>(1, {100 + 40 * i, 100}, 0xFFFFFF);
-        m->EqCode = 101;
-        m->EqNum = i + 1;
-        spec.objects.push_back(std::move(m));
+        spec.objects.push_back(
+            build::device<blocks::TBlockManual>(1, {100 + 40 * i, 100}, 0xFFFFFF, 0, 101, i + 1));
     }
     StatesScheme s{dir.file("ss123.shm"), dir.file("NPO.DB"), {}};
     fixtures::writeScheme(s.scheme, spec);
