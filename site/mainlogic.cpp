@@ -224,7 +224,8 @@ void MainLogic::reportProgress(int circuit, int total, int row, int rows) {
 }
 
 // A failed rebuild, told as precisely as the table engine knows it: a full disk, a read-only
-// file system or a missing permission with the file; a read-only installation; else the general text.
+// file system or a missing permission with the file; a read-only installation; a table another
+// writer holds, with its lock file; else the general text.
 void MainLogic::showFailure(const db::DbError& e) {
     using Cause = db::DbError::Cause;
     std::string text = messages::kCannotUpdate;
@@ -238,6 +239,8 @@ void MainLogic::showFailure(const db::DbError& e) {
         text = messages::kReadOnlyInstallation;
     } else if (e.cause() == db::DbError::Cause::OutsideInstallation) {
         text = messages::kOutsideRefused + std::string(e.what());
+    } else if (e.cause() == db::DbError::Cause::Busy) {
+        text = messages::kTableBusy + e.file() + messages::kMessageEnd;
     }
     m_sink.show(platform::NoticeKind::Information, text);
 }

@@ -49,6 +49,7 @@
 #include "db/table.h"
 #include "platform/codec.h"
 #include "platform/painterdc.h"
+#include "platform/pause.h"
 #include "platform/texts.h"
 #include "scheme/shapes.h"
 #include "scheme/shemfile.h"
@@ -223,15 +224,22 @@ protected:
     static void SetUpTestSuite() { fixtures::registerClasses(); }
 
     // Starts the program on the installation and runs the main window's first activation.
+    // The test's thread is the windows' thread: no wait may be made on it.
     void start() {
+        platform::markEventLoopThread();
+        pausesAtStart = platform::eventLoopPauses();
         program = std::make_unique<app::Program>(inst->dir + "session.ini", "2.5.1");
         main().show();
         main().FormActivate();
     }
     void TearDown() override {
+        if (program) {
+            EXPECT_EQ(platform::eventLoopPauses(), pausesAtStart) << "a window waited on its thread";
+        }
         program.reset();
         blocks::CurrentSchemePath().clear();
     }
+    int pausesAtStart = 0;
 
     app::TFrmMain& main() { return *program->FrmMain; }
     app::TFrmShemaKS& ks() { return *program->FrmShemaKS; }
@@ -680,26 +688,22 @@ TEST_F(Windows, AChangingStateFileLeavesTheWindowAnsweringKeys) {
         fixtures::writeBytes(npo, versions[1]);
     });
     // Keys every 20 ms for three seconds, longer than the two seconds a read may keep trying:
-    // each key is answered, and no wait between them takes much longer than asked for.
+    // each key is answered, and the window's thread never waits for the file to settle.
+    const int pausesBefore = platform::eventLoopPauses();
     QElapsedTimer clock;
     clock.start();
-    qint64 last = 0, longest = 0;
     int keys = 0, answered = 0;
     while (clock.elapsed() < 3000) {
         const int32_t shift = panel.ShiftScreenX();
         QTest::keyClick(&panel, keys % 2 == 0 ? Qt::Key_Right : Qt::Key_Left);
         ++keys;
         if (panel.ShiftScreenX() != shift) ++answered;
-        last = clock.elapsed();
         QTest::qWait(20);
-        longest = std::max(longest, clock.elapsed() - last - 20);
     }
     writing = false;
     writer.join();
     EXPECT_EQ(answered, keys);
-    // A look that waited for the file to settle would stop the thread for 100 ms or more (four
-    // steps of the file's time).
-    EXPECT_LT(longest, 80) << "the window's thread stopped for " << longest << " ms";
+    EXPECT_EQ(platform::eventLoopPauses(), pausesBefore) << "the window's thread waited for NPO.DB";
     EXPECT_TRUE(pumpUntil([&] { return blockOf(panel, 3)->StateCode == blocks::kStateOff; }, 3000));
     EXPECT_EQ(blockOf(panel, 5)->StateCode, blocks::kStateOn);
 }
@@ -1840,6 +1844,30 @@ TEST_F(Windows, AdaptationGridsInsertPostAndCancelLikeDatabaseGrids) {
     EXPECT_EQ(kr.state(), db::Table::State::Browse);
     EXPECT_EQ(written(), expected);
     EXPECT_TRUE(sink.entries.empty()) << sink.texts().front();
+
+    // Another program holds the table: writing the row says so at once, naming the lock file, and
+    // the row stays in edit; once the holder lets go it is written.
+    {
+        db::Session other(inst->dir + "session.ini");
+        db::Table holder(other, "skorna", "PKr.DB");
+        holder.setExclusive(true);
+        holder.open();
+        grid->setCurrentIndex(name);
+        grid->edit(name);
+        ASSERT_TRUE(editor());
+        typeInto(editor(), QStringLiteral("Зайнято"));
+        QTest::keyClick(editor(), Qt::Key_Return);
+        QCoreApplication::processEvents();  // the delegate posts Enter to the event loop
+        ASSERT_EQ(sink.texts().size(), 1u);
+        EXPECT_EQ(sink.texts()[0].rfind(site::messages::kTableBusy, 0), 0u) << sink.texts()[0];
+        EXPECT_NE(sink.texts()[0].find("PKr.DB.lock"), std::string::npos) << sink.texts()[0];
+        EXPECT_EQ(kr.state(), db::Table::State::Edit);
+        EXPECT_EQ(written(), expected);
+    }
+    sink.entries.clear();
+    EXPECT_TRUE(grid->model().post());
+    EXPECT_TRUE(written().join('\n').contains(QStringLiteral("|Зайнято")))
+        << written().join(' ').toStdString();
     qInstallMessageHandler(previous);
     EXPECT_TRUE(g_qtWarnings.isEmpty()) << g_qtWarnings.join('\n').toStdString();
 }
