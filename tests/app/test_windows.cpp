@@ -1206,7 +1206,9 @@ TEST_F(Windows, SchemeOpenFailuresNameTheFileAndTheCause) {
                 doc.SetOpened(true);
             });
             EXPECT_EQ(opens, alone);
-            if (fs::exists(c.file)) EXPECT_GT(alone, 0);  // the watch sees the opens
+            if (fs::exists(c.file)) {
+                EXPECT_GT(alone, 0);  // the watch sees the opens
+            }
         }
     }
 }

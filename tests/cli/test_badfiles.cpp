@@ -95,12 +95,13 @@ TEST(BadFiles, EachGivesItsMessage) {
                             (library || err.compare(lineEnd + 1, file.size(), file) == 0))
                     << err;
             }
-            if (library)
+            if (library) {
                 EXPECT_TRUE(lineEnd != std::string::npos &&
                             err.find("--fragments", lineEnd) != std::string::npos)
                     << err;
-            else if (!scheme)
+            } else if (!scheme) {
                 EXPECT_EQ(lineEnd, std::string::npos) << err;
+            }
             continue;
         }
         EXPECT_TRUE(err.empty()) << err;
@@ -112,10 +113,10 @@ TEST(BadFiles, EachGivesItsMessage) {
             const std::string text = w.toString().toStdString();
             const size_t from = warnings.empty() ? 0 : warnings.size() + 3;
             const size_t end = std::min(expectedWarnings.find(" | ", from), expectedWarnings.size());
-            const std::string expected =
+            const std::string start =
                 from <= expectedWarnings.size() ? expectedWarnings.substr(from, end - from) : "";
             warnings += (warnings.empty() ? "" : " | ") +
-                        (!expected.empty() && text.rfind(expected, 0) == 0 ? expected : text);
+                        (!start.empty() && text.rfind(start, 0) == 0 ? start : text);
         }
         EXPECT_EQ(warnings, expectedWarnings);
     }
