@@ -788,7 +788,7 @@ TEST(Rebuild, AWriteFailureIsNamedWithItsFile) {
         platform::setInjectedWriteFailure(0);
         EXPECT_FALSE(written);
         ASSERT_FALSE(sink.entries.empty());
-        EXPECT_EQ(sink.texts().back(), platform::writeFailureText(cause, inst.data + "/PstAllDist.DB"));
+        EXPECT_EQ(sink.texts().back(), site::messages::writeFailure(cause, inst.data + "/PstAllDist.DB"));
         EXPECT_EQ(inst.rows("PstAllDist.DB", {"N", "KodKr", "NameSt"}), before);
     }
 }
