@@ -196,7 +196,7 @@ QWidget* TFrmAdapt::recordBar(TableGrid* grid, const std::function<void()>& inse
             if (t.active() && !t.isEmpty() && m_program.notices.confirm(site::messages::kConfirmDelete))
                 t.remove();
         } catch (const db::DbError& e) {
-            platform::ShowError(e.what());
+            platform::ShowError(changeFailure(e));
         }
         refreshGrids();
     });

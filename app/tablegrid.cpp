@@ -12,6 +12,12 @@
 
 namespace app {
 
+std::string changeFailure(const db::DbError& e) {
+    if (e.cause() == db::DbError::Cause::Busy)
+        return site::messages::kTableBusy + e.file() + site::messages::kMessageEnd;
+    return e.what();
+}
+
 TableModel::TableModel(db::Table& table, std::vector<GridColumn> columns, bool editable, QObject* parent)
     : QAbstractTableModel(parent), m_table(table), m_columns(std::move(columns)), m_editable(editable) {}
 
@@ -147,7 +153,7 @@ bool TableModel::post() {
         }
         m_table.post();
     } catch (const db::DbError& e) {
-        platform::ShowError(e.what());
+        platform::ShowError(changeFailure(e));
         return false;
     }
     refresh();

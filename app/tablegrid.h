@@ -11,7 +11,15 @@
 
 #include "db/table.h"
 
+namespace db {
+class DbError;
+}
+
 namespace app {
+
+/// What a window says about a failed change of a table: a table another writer holds, at once and
+/// with its lock file; otherwise the engine's message.
+std::string changeFailure(const db::DbError& e);
 
 struct GridColumn {
     std::string field;

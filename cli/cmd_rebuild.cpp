@@ -81,6 +81,8 @@ std::string rebuildLists(const std::string& dir, RebuildList which, bool allowOu
     try {
         site::ProgramDir() = programDir;
         db::Session session(sessionFile);
+        // Nothing else to answer meanwhile: a table another writer holds is waited for.
+        session.setLockPatience(db::Session::kWaitingPatience);
         // A copied installation whose session.ini still names the original's folders would
         // rewrite the original's lists.
         if (const auto outside = site::aliasesOutside(session, programDir); !outside.empty() && !allowOutside)

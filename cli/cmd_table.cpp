@@ -73,6 +73,7 @@ void writeValue(Json& j, const db::FieldDef& field, const std::string& record, i
 std::string tableJson(const std::string& file, const std::optional<std::string>& filter,
                       const std::string& password) {
     db::Session session{std::string()};
+    session.setLockPatience(db::Session::kWaitingPatience);
     if (!password.empty()) session.addPassword(password);
     db::Table table(session, {}, file);
     table.open();

@@ -571,6 +571,7 @@ void writeDemoInstallation(const std::string& dirIn, bool force) {
     platform::NoticeSinkScope scope(sink);
     site::ProgramDir() = programDir;
     db::Session session((dir / "session.ini").string());
+    session.setLockPatience(db::Session::kWaitingPatience);
     site::MainLogic logic(session, (dir / "option.ini").string(), sink);
     site::TDM dm(session, nullptr);
     logic.FirstActivation(dm, view);

@@ -15,7 +15,17 @@ public:
     /// file() then names it, and it was left as it was.
     /// OutsideInstallation: the table lies outside the installation being worked on, and writes
     /// there were not allowed (db::setWriteBoundary); nothing was changed.
-    enum class Cause { Other, ReadOnly, DiskFull, ReadOnlyFileSystem, NoPermission, OutsideInstallation };
+    /// Busy: another writer or exclusive user holds the table's lock file (file() names it) and did
+    /// not let go within the session's patience; nothing was changed, and a later try may succeed.
+    enum class Cause {
+        Other,
+        ReadOnly,
+        DiskFull,
+        ReadOnlyFileSystem,
+        NoPermission,
+        OutsideInstallation,
+        Busy
+    };
 
     explicit DbError(const std::string& what, Cause cause = Cause::Other, std::string file = {})
         : std::runtime_error(what), m_cause(cause), m_file(std::move(file)) {}

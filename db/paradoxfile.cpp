@@ -16,6 +16,7 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <unordered_map>
 #include <unordered_set>
@@ -239,6 +240,44 @@ void pxErrorHandler(pxdoc_t*, int level, const char* msg, void* data) {
     if (errors->message.empty()) errors->message = msg;
 }
 
+// pxlib writes a few findings straight to standard error instead of through the error handler
+// (opening a table whose blocks hold other records than its header counts, a block without
+// records). While pxlib opens a table, standard error is therefore a buffer of ours, and what
+// pxlib wrote there becomes part of the error it leads to (or is dropped when the table reads).
+// The stream is the process's: one capture at a time, and only around the open, which is where
+// pxlib does so; another thread writing to standard error in that moment lands there too.
+class StderrCapture {
+public:
+    explicit StderrCapture(std::string& into) : m_into(into), m_lock(mutex()) {
+        std::fflush(stderr);
+        m_buffer = open_memstream(&m_text, &m_size);
+        if (!m_buffer) return;  // no memory: pxlib's lines go where they always went
+        m_saved = stderr;
+        stderr = m_buffer;
+    }
+    ~StderrCapture() {
+        if (!m_buffer) return;
+        stderr = m_saved;
+        std::fclose(m_buffer);
+        if (m_text) m_into.append(m_text, m_size);
+        std::free(m_text);
+    }
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+
+private:
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    std::string& m_into;
+    std::lock_guard<std::mutex> m_lock;
+    FILE* m_buffer = nullptr;
+    FILE* m_saved = nullptr;
+    char* m_text = nullptr;
+    std::size_t m_size = 0;
+};
+
 // One owner for a pxlib document: PX_close, then PX_delete.
 class PxDoc {
 public:
@@ -268,9 +307,32 @@ public:
         m_open = false;
     }
     std::string error(const std::string& fallback) const {
-        return m_errors.message.empty() ? fallback : m_errors.message;
+        return (m_errors.message.empty() ? fallback : m_errors.message) + notes();
     }
-
+    /// " (pxlib: ...)" with what pxlib wrote to standard error while opening; "" when nothing.
+    std::string notes() const {
+        std::string text;
+        std::size_t start = 0;
+        while (start < m_notes.size()) {
+            const std::size_t end = std::min(m_notes.find('\n', start), m_notes.size());
+            std::string line = m_notes.substr(start, end - start);
+            start = end + 1;
+            while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+            if (line.empty() || text.find(line) != std::string::npos) continue;
+            text += (text.empty() ? "" : "; ") + line;
+        }
+        return text.empty() ? std::string() : " (pxlib: " + text + ")";
+    }
+    /// PX_open_fp and PX_open_file, with what pxlib writes to standard error meanwhile taken into
+    /// notes().
+    int openFp(FILE* fp) {
+        const StderrCapture capture(m_notes);
+        return PX_open_fp(m_doc, fp);
+    }
+    int openFile(const std::string& path) {
+        const StderrCapture capture(m_notes);
+        return PX_open_file(m_doc, path.c_str());
+    }
 
 private:
     void giveBack() {
@@ -281,6 +343,7 @@ private:
     }
 
     PxErrors m_errors;
+    std::string m_notes;  // what pxlib wrote to standard error
     pxdoc_t* m_doc = nullptr;
     bool m_open = false;
 };
@@ -438,9 +501,9 @@ TableImage readTable(const std::string& path, const std::string& label, const st
     BoundedFile file(path, label);
     PxDoc doc;  // closed before the file
     file.budgetReads(openBudget);
-    if (PX_open_fp(doc.get(), file.get()) < 0)
-        fail(label, file.exhausted() ? "the chain of data blocks is damaged"
-                                      : "the file is damaged: " + doc.error("pxlib cannot open it"));
+    if (doc.openFp(file.get()) < 0)
+        fail(label, file.exhausted() ? "the chain of data blocks is damaged" + doc.notes()
+                                     : "the file is damaged: " + doc.error("pxlib cannot open it"));
     doc.markOpen();
     const pxhead_t* head = doc.get()->px_head;
 
@@ -462,7 +525,7 @@ TableImage readTable(const std::string& path, const std::string& label, const st
     for (int i = 0; i < head->px_numfields; ++i) {
         const pxfield_t& f = head->px_fields[i];
         const TypeInfo* info = typeByCode(static_cast<unsigned char>(f.px_ftype));
-        if (!info) fail(label, "the field list is damaged");
+        if (!info) fail(label, "the field list is damaged" + doc.notes());
         FieldDef def;
         def.name = f.px_fname ? f.px_fname : "";
         def.type = info->type;
@@ -471,7 +534,8 @@ TableImage readTable(const std::string& path, const std::string& label, const st
         offset += f.px_flen;
         image.fields.push_back(std::move(def));
     }
-    if (offset != image.recordSize) fail(label, "the field list does not match the record size");
+    if (offset != image.recordSize)
+        fail(label, "the field list does not match the record size" + doc.notes());
 
     std::string buffer(static_cast<std::size_t>(image.recordSize), '\0');
     const int count = head->px_numrecords;
@@ -482,7 +546,8 @@ TableImage readTable(const std::string& path, const std::string& label, const st
         file.budgetReads(readBudget);
         if (!PX_get_record2(doc.get(), i, buffer.data(), &deleted, &info))
             fail(label, "record " + std::to_string(i + 1) + " cannot be read: " +
-                            (file.exhausted() ? "the chain of data blocks is damaged" : doc.error("damaged data block")));
+                            (file.exhausted() ? "the chain of data blocks is damaged" + doc.notes()
+                                              : doc.error("damaged data block")));
         if (!deleted) image.records.push_back(buffer);
     }
     return image;
@@ -630,7 +695,7 @@ private:
 void writePrimaryIndex(const std::string& tablePath, const TableImage& image, ReplacementFile& out,
                        const std::string& label) {
     PxDoc table;
-    if (PX_open_file(table.get(), tablePath.c_str()) < 0) fail(label, table.error("cannot reopen the new table to index it"));
+    if (table.openFile(tablePath) < 0) fail(label, table.error("cannot reopen the new table to index it"));
     table.markOpen();
 
     PxDoc index;

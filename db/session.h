@@ -13,10 +13,13 @@
 // when something changed, and replaces the file in one rename with its old permissions. Where the
 // file cannot be written (a read-only installation) the aliases live on in memory for the run.
 
+#include <chrono>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "db/inifile.h"
 
 namespace db {
 
@@ -41,6 +44,16 @@ public:
     static std::string defaultConfigPath(const std::string& programDir);
 
     const std::string& configPath() const { return m_configPath; }
+
+    /// How long a write (or an exclusive use) waits for a table's lock that another writer holds
+    /// before it gives up with DbError::Cause::Busy. Zero, the default, is one try without waiting:
+    /// the windows and the browser view answer their event loop meanwhile, report the table busy
+    /// and let the user try again. A caller with nothing else to do (the command-line tool) sets
+    /// a patience, e.g. kWaitingPatience.
+    void setLockPatience(std::chrono::milliseconds patience) { m_lockPatience = patience; }
+    std::chrono::milliseconds lockPatience() const { return m_lockPatience; }
+    /// Long enough for another writer to finish one table.
+    static constexpr std::chrono::milliseconds kWaitingPatience{5000};
 
     void addPassword(const std::string& password);
     const std::vector<std::string>& passwords() const { return m_passwords; }
@@ -77,12 +90,14 @@ private:
     static std::string key(const std::string& name);
 
     std::string m_configPath;
-    std::string m_fileText;  // the file as last read or written
+    IniFile m_file;          // the file as last read or written: its lines and encoding
+    std::string m_fileText;  // its text as last read or written
     bool m_unsaved = false;
     std::vector<std::string> m_passwords;
     std::map<std::string, Alias> m_aliases;  // by lower-case name
     std::set<Table*> m_tables;
     bool m_open = true;
+    std::chrono::milliseconds m_lockPatience{0};
 };
 
 }  // namespace db

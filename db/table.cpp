@@ -40,6 +40,7 @@ std::vector<std::string> splitFields(const std::string& list) {
 
 constexpr const char* kCommitNote = ".skorna-commit";
 void (*g_commitStepHook)(int) = nullptr;
+void (*g_lockWaitHook)(const std::string&) = nullptr;
 bool g_completePending = true;
 
 std::string folderOf(const std::string& path) {
@@ -73,8 +74,9 @@ public:
 
     bool held() const { return m_fd >= 0; }
 
-    /// Takes the lock, waiting up to `patience` for another holder; throws DbError naming the
-    /// lock file and the cause. `busy` says what a holder that does not let go means.
+    /// Takes the lock; throws DbError naming the lock file and the cause. Another holder is
+    /// waited for up to `patience` (zero: one try, no waiting), then reported with Cause::Busy;
+    /// `busy` says what a holder that does not let go means.
     void acquire(std::chrono::milliseconds patience, const char* busy) {
         if (held()) return;
         const std::string dir = std::filesystem::path(m_path).parent_path().string();
@@ -113,8 +115,10 @@ public:
             ::close(fd);
             if (err != EWOULDBLOCK && err != EINTR)
                 throw DbError("Table " + m_label + ": cannot lock " + m_path + ": " + std::strerror(err));
-            if (std::chrono::steady_clock::now() >= deadline)
-                throw DbError("Table " + m_label + busy + " (it holds " + m_path + ")");
+            if (patience <= std::chrono::milliseconds(0) || std::chrono::steady_clock::now() >= deadline)
+                throw DbError("Table " + m_label + busy + " (it holds " + m_path + ")", DbError::Cause::Busy,
+                              m_path);
+            if (g_lockWaitHook) g_lockWaitHook(m_path);
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
@@ -142,8 +146,17 @@ private:
 
 namespace {
 
-constexpr auto kWritePatience = std::chrono::milliseconds(5000);
+// A table in exclusive use stays so for long; only a writer that lets go soon is worth waiting for.
 constexpr auto kExclusivePatience = std::chrono::milliseconds(200);
+
+std::chrono::milliseconds writePatience(const Session* session) {
+    return session ? session->lockPatience() : std::chrono::milliseconds(0);
+}
+
+std::chrono::milliseconds exclusivePatience(const Session* session) {
+    return std::min(writePatience(session), kExclusivePatience);
+}
+
 constexpr const char* kBusyWriting = ": another user or window keeps the table locked for writing";
 constexpr const char* kBusyExclusive =
     ": the table is in exclusive use or being written by another user or window";
@@ -228,17 +241,13 @@ void Table::createTable(Session& session, const std::string& alias, const std::s
     const std::string path = probe.filePath();
     checkBoundary(path, probe.label());
     LockFile lock(path, probe.label());
-    lock.acquire(kWritePatience, kBusyWriting);
+    lock.acquire(writePatience(&session), kBusyWriting);
     writeTable(path, probe.label(), image);
-}
-
-Table::Identity Table::identityOf(const std::string& path) const {
-    return fileStamp(path);
 }
 
 void Table::loadImage() {
     // Take the identity first: a replacement that lands during the read is then seen next time.
-    const Identity id = identityOf(m_path);
+    const FileStamp id = fileStamp(m_path);
     TableImage image = readTable(m_path, label(), m_session->passwords());
     m_password.clear();
     if (image.encryption != 0)
@@ -256,17 +265,27 @@ void Table::open() {
     std::error_code ec;
     // A writer killed between the renames of a joint commit: carry them out before reading, so
     // that this table is never taken from a half-replaced pair.
-    if (const std::string dir = folderOf(m_path);
-        !pendingCommitNote(dir).empty() && (!g_completePending || !completePendingCommit(dir)))
-        throw DbError("Table " + label() + ": an interrupted commit in " + dir +
-                      " waits to be completed by a user who may write there (" + pendingCommitNote(dir) +
-                      ")");
-    if (!std::filesystem::exists(m_path, ec)) throw DbError("Table " + label() + ": the table file does not exist (" + m_path + ")");
+    if (const std::string dir = folderOf(m_path); !pendingCommitNote(dir).empty()) {
+        std::string holder;
+        const Pending pending =
+            g_completePending ? completePending(dir, writePatience(m_session), holder) : Pending::Blocked;
+        if (pending == Pending::Busy)
+            throw DbError("Table " + label() + ": another writer is replacing tables in " + dir +
+                              " just now; try again (it holds " + holder + ")",
+                          DbError::Cause::Busy, holder);
+        if (pending == Pending::Blocked)
+            throw DbError("Table " + label() + ": an unfinished commit in " + dir +
+                          " (a writer at work, or one that was interrupted) waits to be completed by a user "
+                          "who may write there (" +
+                          pendingCommitNote(dir) + ")");
+    }
+    if (!std::filesystem::exists(m_path, ec))
+        throw DbError("Table " + label() + ": the table file does not exist (" + m_path + ")");
     std::unique_ptr<LockFile> lock;
     if (m_exclusive) {
         checkBoundary(m_path, label());
         lock = std::make_unique<LockFile>(m_path, label());
-        lock->acquire(kExclusivePatience, kBusyExclusive);
+        lock->acquire(exclusivePatience(m_session), kBusyExclusive);
     }
     loadImage();
     Filter filter = Filter::compile(m_filterText, m_image.fields, label());
@@ -296,7 +315,7 @@ void Table::emptyTable() {
     const std::string path = filePath();
     checkBoundary(path, label());
     LockFile lock(path, label());
-    lock.acquire(kExclusivePatience, kBusyExclusive);
+    lock.acquire(exclusivePatience(m_session), kBusyExclusive);
     TableImage image = readTable(path, label(), m_session->passwords());
     std::string password;
     for (const auto& p : m_session->passwords())
@@ -345,7 +364,7 @@ void Table::setMasterLink(Table* master, const std::string& masterFields, const 
 
 void Table::refreshIfChanged() {
     if (m_state != State::Browse || m_replacing) return;
-    if (identityOf(m_path) == m_identity) return;
+    if (fileStamp(m_path) == m_identity) return;
     const int keep = m_pos;
     loadImage();
     m_filter = Filter::compile(m_filterText, m_image.fields, label());
@@ -511,7 +530,8 @@ int64_t Table::asInteger(int index) const {
     int64_t value = 0;
     const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
     if (ec != std::errc() || ptr != s.data() + s.size() || s.empty())
-        throw DbError("Table " + label() + ": '" + text + "' in field " + def.name + " is not a valid integer");
+        throw DbError("Table " + label() + ": '" + text + "' in field " + def.name +
+                      " is not a valid integer");
     return value;
 }
 
@@ -566,7 +586,8 @@ void Table::setText(std::string_view field, std::string_view value) {
     int64_t number = 0;
     const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
     if (ec != std::errc() || ptr != value.data() + value.size())
-        throw DbError("Table " + label() + ": '" + std::string(value) + "' is not a valid value for field " + def.name);
+        throw DbError("Table " + label() + ": '" + std::string(value) + "' is not a valid value for field " +
+                      def.name);
     encodeInteger(def, buffer, number, label());
 }
 
@@ -574,8 +595,10 @@ void Table::setInteger(std::string_view field, int64_t value) {
     int index = 0;
     std::string& buffer = editable(field, index);
     const FieldDef& def = m_image.fields[static_cast<std::size_t>(index)];
-    if (def.type == FieldType::Alpha) encodeText(def, buffer, std::to_string(value), label());
-    else encodeInteger(def, buffer, value, label());
+    if (def.type == FieldType::Alpha)
+        encodeText(def, buffer, std::to_string(value), label());
+    else
+        encodeInteger(def, buffer, value, label());
 }
 
 void Table::setNull(std::string_view field) {
@@ -625,7 +648,7 @@ std::unique_ptr<Table::LockFile> Table::lockForWrite() {
     checkBoundary(m_path, label());
     if (m_lock && m_lock->held()) return nullptr;  // in exclusive use: held already
     auto lock = std::make_unique<LockFile>(m_path, label());
-    lock->acquire(kWritePatience, kBusyWriting);
+    lock->acquire(writePatience(m_session), kBusyWriting);
     return lock;
 }
 
@@ -633,7 +656,7 @@ void Table::writeImage(TableImage image) {
     checkKeys(image);
     writeTable(m_path, label(), image, m_password);
     m_image = std::move(image);
-    m_identity = identityOf(m_path);
+    m_identity = fileStamp(m_path);
 }
 
 void Table::post() {
@@ -647,7 +670,7 @@ void Table::post() {
 
     // Start from the file as it is now, so that records written meanwhile by others are kept.
     int target = m_editRecord;
-    if (identityOf(m_path) != m_identity) {
+    if (fileStamp(m_path) != m_identity) {
         loadImage();
         if (m_state == State::Edit) {
             const auto it = std::find(m_image.records.begin(), m_image.records.end(), m_original);
@@ -704,7 +727,7 @@ void Table::remove() {
         return;
     }
     const auto writeLock = lockForWrite();
-    if (identityOf(m_path) != m_identity) {
+    if (fileStamp(m_path) != m_identity) {
         loadImage();
         const auto it = std::find(m_image.records.begin(), m_image.records.end(), original);
         if (it == m_image.records.end())
@@ -782,7 +805,7 @@ TableImage Table::imageToCommit(std::string& password) {
 void Table::committed(TableImage image, const std::string& password) {
     m_password = password;
     m_image = std::move(image);
-    m_identity = identityOf(m_path);
+    m_identity = fileStamp(m_path);
     m_replacing = false;
     const int keep = m_pos;
     rebuildView();
@@ -838,6 +861,10 @@ void Table::setCommitStepHook(void (*hook)(int)) {
     g_commitStepHook = hook;
 }
 
+void Table::setLockWaitHook(void (*hook)(const std::string& lockFile)) {
+    g_lockWaitHook = hook;
+}
+
 void Table::setCompletesPendingCommits(bool complete) {
     g_completePending = complete;
 }
@@ -848,15 +875,17 @@ std::string Table::pendingCommitNote(const std::string& dir) {
     return ::lstat(note.c_str(), &st) == 0 ? note : std::string();
 }
 
-bool Table::completePendingCommit(const std::string& dir) {
+bool Table::completePendingCommit(const std::string& dir, std::chrono::milliseconds patience) {
+    std::string holder;
+    return completePending(dir, patience, holder) == Pending::Done;
+}
+
+Table::Pending Table::completePending(const std::string& dir, std::chrono::milliseconds patience,
+                                      std::string& holder) {
     const std::string note = pendingCommitNote(dir);
-    if (note.empty()) return true;
-    if (!directoryWritable(dir)) {
-        // A writer at work finishes within moments; one that was killed needs someone who may write.
-        for (int i = 0; i < 50 && !pendingCommitNote(dir).empty(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return pendingCommitNote(dir).empty();
-    }
+    if (note.empty()) return Pending::Done;
+    // A user who may not write there cannot carry it out; looked at once, as it is now.
+    if (!directoryWritable(dir)) return Pending::Blocked;
     const auto renames = readCommitNote(note);
     // The writer holds the lock of every table it renames; take them all, so that a writer still
     // at work is never overtaken.
@@ -866,23 +895,26 @@ bool Table::completePendingCommit(const std::string& dir) {
             const std::string name = std::filesystem::path(to).filename().string();
             if (name.size() > 3 && (name.ends_with(".PX") || name.ends_with(".px"))) continue;
             locks.push_back(std::make_unique<LockFile>(to, name));
-            locks.back()->acquire(kWritePatience, kBusyWriting);
+            locks.back()->acquire(patience, kBusyWriting);
         }
-    } catch (const DbError&) {
-        return false;
+    } catch (const DbError& e) {
+        if (e.cause() != DbError::Cause::Busy) return Pending::Blocked;
+        holder = e.file();
+        // Its writer may have finished meanwhile.
+        return pendingCommitNote(dir).empty() ? Pending::Done : Pending::Busy;
     }
-    if (pendingCommitNote(dir).empty()) return true;  // its writer finished meanwhile
+    if (pendingCommitNote(dir).empty()) return Pending::Done;  // its writer finished meanwhile
     for (const auto& [from, to] : renames) {
         struct stat st {};
         if (::lstat(from.c_str(), &st) != 0) continue;  // renamed already
-        if (std::rename(from.c_str(), to.c_str()) != 0) return false;
+        if (std::rename(from.c_str(), to.c_str()) != 0) return Pending::Blocked;
     }
     ::unlink(note.c_str());
     if (const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
         ::fsync(fd);
         ::close(fd);
     }
-    return true;
+    return Pending::Done;
 }
 
 void Table::commitReplaceTogether(Table& first, Table& second) {
@@ -899,7 +931,7 @@ void Table::commitReplaceTogether(Table& first, Table& second) {
     std::string firstPassword, secondPassword;
     TableImage firstImage = first.imageToCommit(firstPassword);
     TableImage secondImage = second.imageToCommit(secondPassword);
-    if (!completePendingCommit(dir))
+    if (!completePendingCommit(dir, writePatience(first.m_session)))
         throw DbError("Table " + first.label() + ": an earlier interrupted commit in " + dir +
                       " cannot be completed; nothing was changed");
     PreparedTable a = prepareTable(first.m_path, first.label(), firstImage, firstPassword);

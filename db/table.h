@@ -12,6 +12,7 @@
 // and master-detail links under which a detail shows only the records that match its master's
 // current record. Reading a field of an empty view gives an empty value.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -150,8 +151,10 @@ public:
     static void commitReplaceTogether(Table& first, Table& second);
     /// Carries out the renames that a writer killed mid-commit left noted in `dir`. Returns false,
     /// with the note left in place, when they cannot be done now (a read-only folder, a writer
-    /// still at work); true when there is no such note any more.
-    static bool completePendingCommit(const std::string& dir);
+    /// still at work after `patience`; zero: one look, no waiting); true when there is no such
+    /// note any more.
+    static bool completePendingCommit(const std::string& dir,
+                                      std::chrono::milliseconds patience = std::chrono::milliseconds(0));
     /// Whether opening a table carries out a commit note found beside it (the default); a checker
     /// that must change nothing turns it off and then cannot open tables beside a note.
     static void setCompletesPendingCommits(bool complete);
@@ -160,6 +163,9 @@ public:
     /// For tests: called at each step of commitReplaceTogether (1: both written, 2: note written,
     /// 3: first rename done, 4: both done) so that a test can stop the process there.
     static void setCommitStepHook(void (*hook)(int step));
+    /// For tests: called each time a write finds the lock file (named) held by another and is
+    /// about to wait for it, which happens only under a session's lock patience.
+    static void setLockWaitHook(void (*hook)(const std::string& lockFile));
 
     /// Called after every move of the current record, after open and after a master moved.
     void setAfterScroll(std::function<void(Table&)> handler) { m_afterScroll = std::move(handler); }
@@ -170,12 +176,15 @@ public:
     Session* session() const { return m_session; }
 
 private:
-    using Identity = FileStamp;
     class LockFile;
+    enum class Pending { Done, Blocked, Busy };
+    /// completePendingCommit, telling a writer still at work (Busy, `holder` names its lock file)
+    /// from a note this user cannot carry out (Blocked).
+    static Pending completePending(const std::string& dir, std::chrono::milliseconds patience,
+                                   std::string& holder);
 
     void requireClosed(const char* what) const;
     void requireActive(const char* what) const;
-    Identity identityOf(const std::string& path) const;
     void loadImage();
     void refreshIfChanged();
     void rebuildView();
@@ -202,7 +211,7 @@ private:
     std::string m_path;  // resolved while open
     std::string m_password;
     TableImage m_image;
-    Identity m_identity;
+    FileStamp m_identity;  // the version of the file m_image was read from
     std::unique_ptr<LockFile> m_lock;
 
     std::string m_filterText;

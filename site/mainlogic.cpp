@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <utility>
 
 #include "db/error.h"
 #include "db/filter.h"
@@ -46,7 +47,8 @@ std::string filePathOf(const db::Table& table) {
 }  // namespace
 
 // The table engine names a table by its file name and alias; an operator needs the file. The file
-// is the one the error names, else that of the handle whose name the error starts with.
+// is that of the handle whose name the error starts with, else the one the error names (which may
+// be a file beside the table, such as its lock).
 std::string failureDetail(const db::DbError& e, std::initializer_list<const db::Table*> handles) {
     std::string cause = e.what();
     std::string file = e.file();
@@ -55,7 +57,7 @@ std::string failureDetail(const db::DbError& e, std::initializer_list<const db::
         if (cause.compare(0, name.size(), name) != 0) continue;
         cause.erase(0,
                     cause.size() > name.size() && cause[name.size()] == ' ' ? name.size() + 1 : name.size());
-        if (file.empty()) file = filePathOf(*table);
+        if (std::string path = filePathOf(*table); !path.empty()) file = std::move(path);
         break;
     }
     if (file.empty() || namesFile(cause, file)) return cause;
@@ -272,9 +274,10 @@ std::string MainLogic::failureDetail(const db::DbError& e) const {
                                    &workSwitchgear, &circuitStations, &circuitPoints, &circuitSwitchgears});
 }
 
-// A failed rebuild, told as precisely as the table engine knows it: a full disk, a read-only file
-// system or a missing permission with the file; a read-only installation; else the general text.
-// Which file, and the cause, are the message's detail.
+// A failed rebuild, told as precisely as the table engine knows it: a full disk, a read-only
+// file system or a missing permission with the file; a read-only installation; a table another
+// writer holds, with its lock file; else the general text. Which file, and the cause, are the
+// message's detail.
 void MainLogic::showFailure(const db::DbError& e) {
     using Cause = db::DbError::Cause;
     std::string text = messages::kCannotUpdate;
@@ -288,6 +291,8 @@ void MainLogic::showFailure(const db::DbError& e) {
         text = messages::kReadOnlyInstallation;
     } else if (e.cause() == db::DbError::Cause::OutsideInstallation) {
         text = messages::kOutsideRefused;
+    } else if (e.cause() == db::DbError::Cause::Busy) {
+        text = messages::kTableBusy + e.file() + messages::kMessageEnd;
     }
     m_sink.showDetailed(platform::NoticeKind::Information, text, failureDetail(e));
 }

@@ -49,8 +49,8 @@ public:
 std::string PadLeftZeros(int64_t number, int length);
 
 /// Which file a table failure concerns, and why, for the detail of an operator's message:
-/// "<file>: <cause>". The file is the one the error names, else that of the handle in `handles`
-/// whose name the error starts with; without either, the error's own words.
+/// "<file>: <cause>". The file is that of the handle in `handles` whose name the error starts
+/// with, else the one the error names; without either, the error's own words.
 std::string failureDetail(const db::DbError& e, std::initializer_list<const db::Table*> handles);
 
 /// Closes `table`, points it at `alias` and opens it when its file exists. Otherwise, or when it

@@ -44,6 +44,9 @@ inline constexpr const char* kListsWrittenSwitchgears = ", розподільч�
 inline constexpr const char* kOutsideQuestion =
     "\nДозволити програмі змінювати таблиці в тій папці під час цього запуску? Якщо ні, зміни списків буде "
     "відхилено.";
+inline constexpr const char* kTableBusy =
+    "Таблицю зараз записує або використовує інший користувач чи вікно: нічого не змінено, спробуйте пізніше. "
+    "Її тримає файл ";
 inline constexpr const char* kOutsideRefused =
     "Таблиця лежить за межами папки встановлення, а зміни там не дозволено: нічого не змінено. ";
 

@@ -47,7 +47,9 @@ public:
 
     /// Opens the table when it is closed and makes the index hold the current version of the file
     /// (read only when it changed since the index was built). Until finish(), lookups answer from
-    /// that version. Throws StateReadError.
+    /// that version. Throws StateReadError. A file being written is waited for (up to two seconds):
+    /// for callers without an event loop (the command line, the benchmarks); the windows and the
+    /// browser view use tryPrepare().
     void prepare();
     /// prepare() without waiting, for the window's thread: the file is looked at once. Returns
     /// false when it is being written just now (caught within a step of its change, or changing

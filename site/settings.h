@@ -29,15 +29,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-/// Reads section "main" (the file plain, with a UTF-8 mark or in UTF-16); a missing file, section, key or a
-/// value that is not a number gives 0. Section and key names ignore letter case, as Windows INI files do.
-/// Throws SettingsError for a file that is there but cannot be read whole (over 1 MiB, unreadable, a
-/// directory): settings taken as 0 would make the program rebuild every list empty.
+/// Reads section "main" (through db::IniFile: plain, with a UTF-8 mark or in UTF-16); a missing file,
+/// section, key or a value that is not a number gives 0. Section and key names ignore letter case, as Windows
+/// INI files do. Throws SettingsError for a file that is there but cannot be read whole (over 1 MiB,
+/// unreadable, a directory): settings taken as 0 would make the program rebuild every list empty.
 Settings readSettings(const std::string& path);
 
-/// Writes NDor and NDist into section "main", keeping every other line of the file. The file is
-/// replaced atomically; it is created when missing. Throws std::runtime_error when it cannot be
-/// written (read-only installations included), the file unchanged.
+/// Writes NDor and NDist into section "main", keeping every other line of the file and its encoding. The file
+/// is replaced atomically; it is created when missing. Throws std::runtime_error when it cannot be written
+/// (read-only installations included), the file unchanged.
 void writeSettings(const std::string& path, const Settings& settings);
 
 }  // namespace site

@@ -97,12 +97,6 @@ void StateWatch::setProblem(const QString& text) {
     if (m_report) m_report(m_problem);
 }
 
-int refreshShownStates(NpoStateSource& source, scheme::TShemList& list, const std::string& schemePath) {
-    // prepare() reads the file before any square changes: a failure leaves them all as they were.
-    const StateReadScope states(&source);
-    return blocks::ApplyEquipmentStates(list, source.states().get(), blocks::SchemeKindLetter(schemePath));
-}
-
 ShownStates::ShownStates(NpoStateSource& source, db::Table& table, scheme::TShemList& list,
                          std::function<void()> repaint, StateWatch::Report report)
     : m_source(source),

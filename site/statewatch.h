@@ -114,10 +114,4 @@ private:
     StateWatch m_watch;
 };
 
-/// Looks every state square of `list` up again from one reading of `source`, keyed by the kind
-/// letter of `schemePath`, the scheme's own file (the substation schemes use other letters).
-/// Returns how many squares changed. Throws StateReadError when the states cannot be read; the
-/// squares then stay as they were.
-int refreshShownStates(NpoStateSource& source, scheme::TShemList& list, const std::string& schemePath);
-
 }  // namespace site

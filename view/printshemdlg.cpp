@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -18,6 +19,7 @@
 
 #include "platform/notice.h"
 #include "platform/painterdc.h"
+#include "platform/safefile.h"
 #include "platform/texts.h"
 #include "scheme/drawcontext.h"
 #include "view/messages.h"
@@ -40,21 +42,56 @@ void setHint(QWidget* w, const char* hint) {
     w->setStatusTip(bar < 0 ? h : h.mid(bar + 1));
 }
 
-// A printer as a page sink: the job carries the document's title, and an aborted job to a PDF file
-// leaves no half-written file behind.
+// A printer as a page sink; the job carries the document's title. A job to a PDF file is written
+// beside the file and takes its place only when whole: an aborted or failed job leaves the file
+// that was there as it was.
 class PrinterSink : public PaintDeviceSink {
 public:
-    explicit PrinterSink(QPrinter& printer)
-        : PaintDeviceSink(&printer,
-                          printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName().toStdString() : ""),
-          m_printer(printer) {}
+    explicit PrinterSink(QPrinter& printer) : PaintDeviceSink(&printer), m_printer(printer) {}
+    ~PrinterSink() override { giveBackTarget(); }
+    PrinterSink(const PrinterSink&) = delete;
+    PrinterSink& operator=(const PrinterSink&) = delete;
+
+    bool beginDocument(const std::string& title) override {
+        if (m_printer.outputFormat() == QPrinter::PdfFormat && !m_printer.outputFileName().isEmpty()) {
+            m_target = m_printer.outputFileName();
+            m_file = std::make_unique<platform::SafeFile>(m_target.toStdString());
+            m_printer.setOutputFileName(QString::fromStdString(m_file->tempPath()));
+        }
+        return PaintDeviceSink::beginDocument(title);
+    }
+    void endDocument() override {
+        PaintDeviceSink::endDocument();
+        if (!m_file) return;
+        const std::string temp = m_file->tempPath();
+        giveBackTarget();
+        auto file = std::move(m_file);
+        // The printer says nothing of a failed write: a PDF that does not end as one is cut off.
+        QFile written(QString::fromStdString(temp));
+        const bool whole = written.open(QIODevice::ReadOnly) && written.size() > 16 &&
+                           written.seek(written.size() - 16) && written.read(16).contains("%%EOF");
+        if (!whole) throw platform::WriteError(file->target(), "the printed file is incomplete");
+        file->commit();
+    }
+    void abortDocument() override {
+        PaintDeviceSink::abortDocument();
+        giveBackTarget();
+        m_file.reset();  // the file beside the target goes
+    }
 
 protected:
     void setTitle(const std::string& title) override { m_printer.setDocName(QString::fromStdString(title)); }
     void abortDevice() override { m_printer.abort(); }
 
 private:
+    void giveBackTarget() {
+        if (!m_target.isEmpty()) m_printer.setOutputFileName(m_target);
+        m_target.clear();
+    }
+
     QPrinter& m_printer;
+    QString m_target;
+    std::unique_ptr<platform::SafeFile> m_file;
 };
 
 // Shows the count in the progress window and lets it take the operator's click between pages.
@@ -100,7 +137,8 @@ TPrintShemDlg::TPrintShemDlg(QWidget* parent, TVisualPrintDlg* progress)
     CurPageLbl = new QLabel("0:0", GroupBox2);
     CurPageSize = new QLabel("0 : 0", GroupBox2);
     PageEnabledLbl = new QLabel("0", GroupBox2);
-    for (QLabel* l : {CurPageLbl, CurPageSize, PageEnabledLbl}) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (QLabel* l : {CurPageLbl, CurPageSize, PageEnabledLbl})
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     currentLabel->setGeometry(10, 20, 100, 18);
     CurPageLbl->setGeometry(110, 20, 140, 18);
     CurPageSize->setGeometry(10, 40, 240, 18);
@@ -140,7 +178,8 @@ TPrintShemDlg::TPrintShemDlg(QWidget* parent, TVisualPrintDlg* progress)
     setHint(BitBtn2, msg::kPrintAllHint);
     BitBtn1 = new QPushButton(text(msg::kPrintPage), this);
     setHint(BitBtn1, msg::kPrintPageHint);
-    BitBtn3 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), text(msg::kCancelPrint), this);
+    BitBtn3 =
+        new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), text(msg::kCancelPrint), this);
     setHint(BitBtn3, msg::kCancelPrintHint);
     // No button is the default: Return in a field applies the field and never prints.
     for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3}) b->setAutoDefault(false);
@@ -162,13 +201,27 @@ TPrintShemDlg::TPrintShemDlg(QWidget* parent, TVisualPrintDlg* progress)
     CoordBox->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     CoordBox->resize(220, 20);
 
-    const std::pair<QObject*, const char*> names[] = {
-        {GroupBox1, "GroupBox1"}, {AllRB, "AllRB"},         {SelectedRB, "SelectedRB"},   {GroupBox2, "GroupBox2"},
-        {CurPageLbl, "CurPageLbl"}, {CurPageSize, "CurPageSize"}, {PageEnabledLbl, "PageEnabledLbl"},
-        {Label1, "Label1"},       {ZoomBox, "ZoomBox"},     {AutoPlanBtn, "AutoPlanBtn"}, {ColorPrn, "ColorPrn"},
-        {CheckBox1, "CheckBox1"}, {KPEdit, "KPEdit"},       {Label4, "Label4"},           {SpinEdit1, "SpinEdit1"},
-        {BitBtn2, "BitBtn2"},     {BitBtn1, "BitBtn1"},     {BitBtn3, "BitBtn3"},         {Panel1, "Panel1"},
-        {ShemPanel, "ShemPanel"}, {CoordBox, "CoordBox"}};
+    const std::pair<QObject*, const char*> names[] = {{GroupBox1, "GroupBox1"},
+                                                      {AllRB, "AllRB"},
+                                                      {SelectedRB, "SelectedRB"},
+                                                      {GroupBox2, "GroupBox2"},
+                                                      {CurPageLbl, "CurPageLbl"},
+                                                      {CurPageSize, "CurPageSize"},
+                                                      {PageEnabledLbl, "PageEnabledLbl"},
+                                                      {Label1, "Label1"},
+                                                      {ZoomBox, "ZoomBox"},
+                                                      {AutoPlanBtn, "AutoPlanBtn"},
+                                                      {ColorPrn, "ColorPrn"},
+                                                      {CheckBox1, "CheckBox1"},
+                                                      {KPEdit, "KPEdit"},
+                                                      {Label4, "Label4"},
+                                                      {SpinEdit1, "SpinEdit1"},
+                                                      {BitBtn2, "BitBtn2"},
+                                                      {BitBtn1, "BitBtn1"},
+                                                      {BitBtn3, "BitBtn3"},
+                                                      {Panel1, "Panel1"},
+                                                      {ShemPanel, "ShemPanel"},
+                                                      {CoordBox, "CoordBox"}};
     for (const auto& [object, name] : names) object->setObjectName(name);
 
     // The box reports a finished entry (Return or leaving it) and a choice from its list.
@@ -334,11 +387,14 @@ void TPrintShemDlg::updateLabels() {
     const Point p = m_layout.CurPage;
     const Rect r = m_layout.PageRect(p);
     CurPageLbl->setText(QStringLiteral("%1 : %2").arg(p.x).arg(p.y));
-    CurPageSize->setText(QStringLiteral("(%1,%2) : (%3,%4)").arg(r.left).arg(r.top).arg(r.right).arg(r.bottom));
+    CurPageSize->setText(
+        QStringLiteral("(%1,%2) : (%3,%4)").arg(r.left).arg(r.top).arg(r.right).arg(r.bottom));
     PageEnabledLbl->setText(QString::number(m_layout.CountPages()));
 }
 
-void TPrintShemDlg::refresh() { ShemPanel->update(); }
+void TPrintShemDlg::refresh() {
+    ShemPanel->update();
+}
 
 void TPrintShemDlg::keyPressEvent(QKeyEvent* event) {
     // Return in a field has applied the field by now; it never prints. A print button prints

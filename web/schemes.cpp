@@ -130,10 +130,20 @@ CircuitStates& SchemeStore::statesOf(const std::string& code) {
     CircuitStates* cp = &c;
     c.watch = std::make_unique<site::StateWatch>(
         [this, cp] {
+            // One look without waiting: the server's thread answers its clients meanwhile. A file
+            // being written just now is looked at again shortly; the squares show what was read.
+            const site::StateReadScope read(cp->source.get(), false);
             int changed = 0;
-            for (auto& [path, s] : m_open)
-                if (s->states == cp)
-                    changed += site::refreshShownStates(*cp->source, s->doc.Objects, s->path);
+            if (const auto map = cp->source->states())
+                for (auto& [path, s] : m_open)
+                    if (s->states == cp)
+                        changed += blocks::ApplyEquipmentStates(s->doc.Objects, map.get(),
+                                                                blocks::SchemeKindLetter(s->path));
+            if (!read.ready()) {
+                cp->watch->retrySoon();
+                if (changed > 0) refreshed(*cp, true);
+                return false;
+            }
             refreshed(*cp, changed > 0);
             return true;
         },
@@ -176,15 +186,18 @@ OpenScheme* SchemeStore::open(const SchemeRef& ref, std::string* error) {
     s->path = *path;
     CircuitStates& states = statesOf(ref.circuit);
     CollectSink sink;
+    bool statesCurrent = true;
     {
         const platform::NoticeSinkScope notices(sink);
         const scheme::DrawScope drawScope;
         scheme::DC().CurDC = &measure().dc();
         s->doc.ProgramDir = m_programDir;
         blocks::CurrentSchemePath() = *path;
+        // One look at NPO.DB, no waiting: a file being written just now gives the version read
+        // before (or none yet), and the watch looks again shortly.
         bool withStates = true;
         try {
-            states.source->prepare();
+            statesCurrent = states.source->tryPrepare();
         } catch (const std::exception& e) {
             withStates = false;
             states.problem = QString::fromStdString(e.what());
@@ -232,6 +245,7 @@ OpenScheme* SchemeStore::open(const SchemeRef& ref, std::string* error) {
         }
     s->states = &states;
     if (!states.watch->watching()) states.watch->watch(states.source->filePath());
+    if (!statesCurrent) states.watch->retrySoon();
     OpenScheme* raw = s.get();
     m_open[*path] = std::move(s);
     return raw;

@@ -1,5 +1,6 @@
 #include "web/server.h"
 
+#include <QHash>
 #include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
@@ -65,9 +66,43 @@ void Server::arm(Conn& conn, int ms) {
         conn.timer->start(ms);
 }
 
+bool Server::idle(const Conn& conn) const {
+    return conn.buffer.isEmpty() && !conn.streaming && !conn.closing;
+}
+
+bool Server::makeRoom(const QHostAddress& peer) {
+    int own = 0;
+    for (const auto& [socket, conn] : m_conns)
+        if (conn.peer == peer) ++own;
+    const bool peerFull = own >= m_options.maxPerPeer;
+    const bool full = static_cast<int>(m_conns.size()) >= m_options.maxConnections;
+    if (!peerFull && !full) return true;
+    // The oldest idle connection of the newcomer's own peer goes first; when only the server is
+    // full, the oldest idle one of whoever holds the most.
+    QHash<QHostAddress, int> held;
+    if (!peerFull)
+        for (const auto& [socket, conn] : m_conns) ++held[conn.peer];
+    QTcpSocket* victim = nullptr;
+    const Conn* chosen = nullptr;
+    for (const auto& [socket, conn] : m_conns) {
+        if (!idle(conn) || (peerFull && conn.peer != peer)) continue;
+        const bool better = !chosen || (!peerFull && held[conn.peer] != held[chosen->peer]
+                                            ? held[conn.peer] > held[chosen->peer]
+                                            : conn.serial < chosen->serial);
+        if (better) {
+            victim = socket;
+            chosen = &conn;
+        }
+    }
+    if (!victim) return false;
+    drop(victim);
+    return true;
+}
+
 void Server::accept() {
     while (QTcpSocket* socket = m_tcp->nextPendingConnection()) {
-        if (static_cast<int>(m_conns.size()) >= m_options.maxConnections) {
+        const QHostAddress peer = socket->peerAddress();
+        if (!makeRoom(peer)) {
             // Full: the newcomer hears so at once and the others are not disturbed.
             socket->write(responseHead(503, "text/plain; charset=utf-8", 5, false, "Retry-After: 5\r\n") +
                           "busy\n");
@@ -79,18 +114,32 @@ void Server::accept() {
             continue;
         }
         Conn& conn = m_conns[socket];
+        conn.peer = peer;
+        conn.serial = ++m_serial;
         conn.timer = new QTimer(socket);
         conn.timer->setSingleShot(true);
         connect(conn.timer, &QTimer::timeout, this, [this, socket] {
             auto it = m_conns.find(socket);
             if (it == m_conns.end()) return;
-            if (!it->second.buffer.isEmpty())
+            if (socket->bytesToWrite() > m_options.maxQueuedBytes) {
+                std::fprintf(
+                    stderr, "skorna-web: %s\n",
+                    logLine("-", "(a client that reads nothing of its answers)", 0, 0, 0).constData());
+                drop(socket);
+            } else if (!it->second.buffer.isEmpty())
                 fail(socket, 408, "the request head did not come in time");
             else
                 drop(socket);
         });
         arm(conn, m_options.idleTimeoutMs);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        // A client that has read its queued answers gets its next pipelined request answered.
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
+            auto it = m_conns.find(socket);
+            if (it != m_conns.end() && !it->second.buffer.isEmpty() &&
+                socket->bytesToWrite() <= m_options.maxQueuedBytes / 2)
+                readFrom(socket);
+        });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { drop(socket); });
         connect(socket, &QTcpSocket::errorOccurred, this, [this, socket](QAbstractSocket::SocketError e) {
             if (e != QAbstractSocket::RemoteHostClosedError) drop(socket);
@@ -136,6 +185,14 @@ void Server::readFrom(QTcpSocket* socket) {
     conn.buffer += socket->read(room);
     if (wasEmpty && !conn.buffer.isEmpty()) arm(conn, m_options.headTimeoutMs);
     while (!conn.buffer.isEmpty() && !conn.closing && !conn.streaming) {
+        if (socket->bytesToWrite() > m_options.maxQueuedBytes) {
+            // Until the client reads, what it sends stays with the kernel, which slows it down;
+            // one that reads nothing at all is let go.
+            socket->setReadBufferSize(m_options.limits.maxHead + 4);
+            arm(conn, m_options.idleTimeoutMs);
+            return;
+        }
+        socket->setReadBufferSize(0);
         ParseResult r = parseRequestHead(conn.buffer, m_options.limits);
         if (r.state == ParseResult::State::Incomplete) {
             if (socket->bytesAvailable() > 0 && conn.buffer.size() < m_options.limits.maxHead + 4) {

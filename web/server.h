@@ -36,6 +36,12 @@ struct Response {
 struct ServerOptions {
     Limits limits;
     int maxConnections = 512;
+    /// Connections one peer address may hold. A newcomer over this (or over maxConnections) takes
+    /// the place of an idle kept-alive connection, its own peer's first; with none idle it hears 503.
+    int maxPerPeer = 64;
+    /// Answers queued for a client that does not read: past this many bytes no further pipelined
+    /// request of that connection is answered until the client has read them.
+    qint64 maxQueuedBytes = 8 * 1024 * 1024;
     int headTimeoutMs = 10000;  ///< a head must be whole this long after its first byte
     int idleTimeoutMs = 30000;  ///< a kept-alive connection with no request is closed then
     int streamPingMs = 15000;   ///< an event stream hears a comment this often
@@ -70,12 +76,17 @@ public:
 private:
     struct Conn {
         QByteArray buffer;
+        QHostAddress peer;
+        quint64 serial = 0;  ///< order of acceptance, oldest first
         QTimer* timer = nullptr;
         bool streaming = false;
         QString group;
         bool closing = false;
     };
     void accept();
+    /// Makes room for a newcomer from `peer`: false when every connection in the way is busy.
+    bool makeRoom(const QHostAddress& peer);
+    [[nodiscard]] bool idle(const Conn& conn) const;
     void readFrom(QTcpSocket* socket);
     void answer(QTcpSocket* socket, Conn& conn, const Request& request);
     void fail(QTcpSocket* socket, int status, const QByteArray& what);
@@ -88,6 +99,7 @@ private:
     Handler m_handler;
     std::map<QTcpSocket*, Conn> m_conns;
     QTimer* m_ping = nullptr;
+    quint64 m_serial = 0;
 };
 
 /// One log line for a request: "METHOD TARGET STATUS BYTES MS" (the target cut to 200 bytes).

@@ -1784,6 +1784,30 @@ TEST_F(Windows, AdaptationGridsInsertPostAndCancelLikeDatabaseGrids) {
     EXPECT_EQ(kr.state(), db::Table::State::Browse);
     EXPECT_EQ(written(), expected);
     EXPECT_TRUE(sink.entries.empty()) << sink.texts().front();
+
+    // Another program holds the table: writing the row says so at once, naming the lock file, and
+    // the row stays in edit; once the holder lets go it is written.
+    {
+        db::Session other(inst->dir + "session.ini");
+        db::Table holder(other, "skorna", "PKr.DB");
+        holder.setExclusive(true);
+        holder.open();
+        grid->setCurrentIndex(name);
+        grid->edit(name);
+        ASSERT_TRUE(editor());
+        typeInto(editor(), QStringLiteral("Зайнято"));
+        QTest::keyClick(editor(), Qt::Key_Return);
+        QCoreApplication::processEvents();  // the delegate posts Enter to the event loop
+        ASSERT_EQ(sink.texts().size(), 1u);
+        EXPECT_EQ(sink.texts()[0].rfind(site::messages::kTableBusy, 0), 0u) << sink.texts()[0];
+        EXPECT_NE(sink.texts()[0].find("PKr.DB.lock"), std::string::npos) << sink.texts()[0];
+        EXPECT_EQ(kr.state(), db::Table::State::Edit);
+        EXPECT_EQ(written(), expected);
+    }
+    sink.entries.clear();
+    EXPECT_TRUE(grid->model().post());
+    EXPECT_TRUE(written().join('\n').contains(QStringLiteral("|Зайнято")))
+        << written().join(' ').toStdString();
     qInstallMessageHandler(previous);
     EXPECT_TRUE(g_qtWarnings.isEmpty()) << g_qtWarnings.join('\n').toStdString();
 }

@@ -841,7 +841,8 @@ TEST_F(Cli, RebuildRunsTheWindowsRebuildForScripts) {
     EXPECT_TRUE(r.err.contains("the station list was written")) << r.err.toStdString();
     EXPECT_EQ(stationRows(), 13 - 3);
 
-    // The list in exclusive use elsewhere: nothing changes, and the message says so.
+    // The list in exclusive use elsewhere: nothing changes, and the message says so, naming the
+    // lock file its holder keeps.
     {
         db::Session session("");
         session.addStandardAlias("d", (demo / "data").string(), "Paradox");
@@ -851,8 +852,9 @@ TEST_F(Cli, RebuildRunsTheWindowsRebuildForScripts) {
         r = runCli({"rebuild", root, "--stations"});
     }
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.err.contains(QString::fromUtf8("Не могу обновить данные! Перезагрузите программу.")))
+    EXPECT_TRUE(r.err.contains(QString::fromUtf8("Таблицю зараз записує або використовує інший користувач")))
         << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("PstAllDist.DB.lock")) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QString::fromStdString((demo / "data/PstAllDist.DB").string() + ": ")) &&
                 r.err.contains("in exclusive use"))
         << r.err.toStdString();

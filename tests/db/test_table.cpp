@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -325,6 +326,7 @@ TEST(TableLock, WritersOfSeveralProcessesLoseNoRecord) {
             try {
                 db::Session session(dir / "session.ini");
                 session.addStandardAlias("d", dir.str(), "Paradox");
+                session.setLockPatience(db::Session::kWaitingPatience);  // as the command line does
                 Table t(session, "d", "T.DB");
                 t.open();
                 for (int i = 0; i < kRecords; ++i) addStation(t, std::to_string(w), std::to_string(i), w, i);
@@ -342,6 +344,123 @@ TEST(TableLock, WritersOfSeveralProcessesLoseNoRecord) {
     }
     EXPECT_EQ(readWithPxlib(dir / "T.DB").numRecords, kWriters * kRecords);
     EXPECT_EQ(lockFiles(dir), std::vector<std::string>{});
+}
+
+namespace {
+
+// Another process holding a table's lock file (as a writer at work does) until let go.
+class LockHolder {
+public:
+    explicit LockHolder(const std::string& lockFile) {
+        int held[2];
+        if (::pipe(held) != 0 || ::pipe(m_release) != 0) return;
+        m_child = ::fork();
+        if (m_child == 0) {
+            const int fd = ::open(lockFile.c_str(), O_RDONLY | O_CREAT, 0666);
+            const char ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+            if (::write(held[1], &ok, 1) != 1) _exit(2);
+            char c = 0;
+            if (::read(m_release[0], &c, 1) < 0) _exit(2);
+            ::unlink(lockFile.c_str());  // as a holder lets go
+            _exit(0);
+        }
+        char ok = 0;
+        m_held = ::read(held[0], &ok, 1) == 1 && ok == 'y';
+        ::close(held[0]);
+        ::close(held[1]);
+    }
+    ~LockHolder() { letGo(); }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+    bool held() const { return m_held; }
+    void letGo() {
+        if (m_child <= 0) return;
+        if (::write(m_release[1], "x", 1) != 1) ::kill(m_child, SIGKILL);
+        ::waitpid(m_child, nullptr, 0);
+        ::close(m_release[0]);
+        ::close(m_release[1]);
+        m_child = -1;
+    }
+
+private:
+    pid_t m_child = -1;
+    int m_release[2] = {-1, -1};
+    bool m_held = false;
+};
+
+LockHolder* g_holder = nullptr;
+int g_waits = 0;
+
+}  // namespace
+
+// A write finding the lock held by another: a session without patience (the windows, the browser
+// view) says at once that the table is busy and names the lock file; one with patience (the
+// command line) waits and writes once the holder lets go. So does opening a table beside the
+// commit note of a writer at work.
+TEST(TableLock, AHeldLockIsReportedAtOnceOrWaitedForWithPatience) {
+    struct Case {
+        const char* what;
+        const char* lockedTable;
+        std::function<void(db::Session&)> run;
+    };
+    const Case cases[] = {
+        {"post", "T.DB",
+         [](db::Session& session) {
+             Table t(session, "data", "T.DB");
+             t.open();
+             addStation(t, "B", "two", 2, 2);
+             t.close();
+             t.open();
+             if (t.recordCount() != 2) throw std::runtime_error("the record was not written");
+         }},
+        {"open beside a writer's commit note", "U.DB",
+         [](db::Session& session) {
+             Table t(session, "data", "T.DB");
+             t.open();
+             if (!Table::pendingCommitNote(session.aliasPath("data")).empty())
+                 throw std::runtime_error("the note is still there");
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const bool patient : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (patient ? ", with patience" : ", without"));
+            TempDir dir;
+            ScratchSession s(dir);
+            Table::createTable(s.session, "data", "T.DB", kStationFields);
+            Table::createTable(s.session, "data", "U.DB", kStationFields);
+            {
+                Table t(s.session, "data", "T.DB");
+                t.open();
+                addStation(t, "A", "one", 1, 1);
+            }
+            // The writer at work renames its new U.DB into place once it lets go.
+            if (std::string(c.lockedTable) == "U.DB")
+                std::ofstream(dir / ".skorna-commit") << ".U.DB.new\tU.DB\n";
+            const std::string lockFile = dir / (std::string(c.lockedTable) + ".lock");
+            LockHolder holder(lockFile);
+            ASSERT_TRUE(holder.held());
+            g_holder = &holder;
+            g_waits = 0;
+            Table::setLockWaitHook([](const std::string&) {
+                if (g_waits++ == 0) g_holder->letGo();
+            });
+            if (patient) s.session.setLockPatience(std::chrono::minutes(1));
+            try {
+                c.run(s.session);
+                EXPECT_TRUE(patient) << "written although the lock was held";
+            } catch (const DbError& e) {
+                EXPECT_FALSE(patient) << e.what();
+                EXPECT_EQ(e.cause(), DbError::Cause::Busy) << e.what();
+                EXPECT_EQ(e.file(), lockFile);
+                EXPECT_NE(std::string(e.what()).find(lockFile), std::string::npos) << e.what();
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+            }
+            Table::setLockWaitHook(nullptr);
+            EXPECT_EQ(g_waits > 0, patient);
+        }
+    }
 }
 
 TEST(TableLock, ReadingLeavesNoLockFileAndWritingRemovesItsOwn) {
@@ -653,6 +772,37 @@ TEST(TablePassword, DamagedProtectedTableFailsWithAMessage) {
         } catch (const DbError& e) {
             EXPECT_NE(std::string(e.what()).find("damaged"), std::string::npos) << e.what();
         }
+    }
+}
+
+// pxlib writes some of its findings to standard error itself: they end up in the error of the read
+// they concern, and nothing reaches the program's standard error.
+TEST(TableRead, PxlibsOwnMessagesGoIntoTheErrorNotToStandardError) {
+    TempDir dir;
+    for (const char* name : {"protected-wild-chain.DB", "protected-seek-loop.DB"}) {
+        SCOPED_TRACE(name);
+        const std::string errFile = dir / "stderr.txt";
+        std::fflush(stderr);
+        const int saved = ::dup(2);
+        const int redirected = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(redirected, 0);
+        ::dup2(redirected, 2);
+        std::string message;
+        try {
+            (void)db::readTable(std::string(SKORNA_HOSTILE_FIXTURES) + "/" + name, name, {"skorna"});
+        } catch (const DbError& e) {
+            message = e.what();
+        }
+        std::fflush(stderr);
+        ::dup2(saved, 2);
+        ::close(saved);
+        ::close(redirected);
+        std::ifstream in(errFile);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "");
+        EXPECT_NE(message.find("damaged"), std::string::npos) << message;
+        EXPECT_NE(message.find("(pxlib: Number of records counted in blocks does not match"),
+                  std::string::npos)
+            << message;
     }
 }
 

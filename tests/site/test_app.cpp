@@ -258,8 +258,14 @@ TEST(FirstActivation, OneCircuitHidesTheGridAndSelectsIt) {
     EXPECT_EQ(dm.TblPKr.asString("KodKr"), "K2");
 }
 
+int g_lockWaits = 0;
+
+// The windows' rebuild never waits for a lock: it says at once that the table is held, and by
+// which lock file.
 TEST(Rebuild, ATableInExclusiveUseElsewhereIsNotTouched) {
     Installation inst;
+    g_lockWaits = 0;
+    db::Table::setLockWaitHook([](const std::string&) { ++g_lockWaits; });
     platform::CollectingNoticeSink sink;
     site::MainLogic main(*inst.session, site::settingsPath(inst.programDir), sink);
     site::TDM dm(*inst.session, nullptr);
@@ -272,7 +278,11 @@ TEST(Rebuild, ATableInExclusiveUseElsewhereIsNotTouched) {
     holder.open();
     const int shown = dm.TblPSTAll.recordCount();
     main.RebuildStationList(dm);
-    EXPECT_EQ(sink.texts(), std::vector<std::string>{"Не могу обновить данные! Перезагрузите программу."});
+    db::Table::setLockWaitHook(nullptr);
+    EXPECT_EQ(g_lockWaits, 0);
+    EXPECT_EQ(sink.texts(),
+              std::vector<std::string>{site::messages::kTableBusy +
+                                       db::resolveCaseInsensitive(inst.data + "/PstAllDist.DB") + ".lock."});
     EXPECT_TRUE(dm.TblPSTAll.active());  // the window's list stays as it was
     EXPECT_EQ(dm.TblPSTAll.recordCount(), shown);
     EXPECT_EQ(holder.recordCount(), 4);
@@ -646,11 +656,13 @@ TEST(EquipmentStates, FailedReadsNameTheFileTheCircuitAndTheReason) {
     }
 }
 
-TEST(Settings, ByteOrderMarksAndUtf16AreRead) {
+// option.ini and session.ini as Windows editors save them are read, and a save writes them back in
+// the encoding they came in, comments kept.
+TEST(Settings, ByteOrderMarksAndUtf16AreReadAndKept) {
     const std::string text = "; comment\r\n[main]\r\nNDor=300\r\nNDist=7\r\n";
-    const auto utf16 = [&text](bool little) {
+    const auto utf16 = [](const std::string& ascii, bool little) {
         std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
-        for (char c : text) {
+        for (char c : ascii) {
             const char pair[2] = {little ? c : '\0', little ? '\0' : c};
             out.append(pair, 2);
         }
@@ -658,8 +670,12 @@ TEST(Settings, ByteOrderMarksAndUtf16AreRead) {
     };
     const std::pair<const char*, std::string> cases[] = {{"plain", text},
                                                          {"UTF-8 mark", "\xEF\xBB\xBF" + text},
-                                                         {"UTF-16LE", utf16(true)},
-                                                         {"UTF-16BE", utf16(false)}};
+                                                         {"UTF-16LE", utf16(text, true)},
+                                                         {"UTF-16BE", utf16(text, false)}};
+    const auto fileOf = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
     for (const auto& [what, bytes] : cases) {
         SCOPED_TRACE(what);
         TempDir dir;
@@ -668,15 +684,31 @@ TEST(Settings, ByteOrderMarksAndUtf16AreRead) {
         EXPECT_EQ(s.NDor, 300);
         EXPECT_EQ(s.NDist, 7);
         EXPECT_TRUE(s.hasNDor && s.hasNDist);
+        site::writeSettings(dir / "option.ini", {301, 8});
+        const std::string expected = std::string_view(what) == "plain"
+                                         ? "; comment\r\n[main]\r\nNDor=301\r\nNDist=8\r\n"
+                                     : std::string_view(what) == "UTF-8 mark"
+                                         ? "\xEF\xBB\xBF; comment\r\n[main]\r\nNDor=301\r\nNDist=8\r\n"
+                                         : utf16("; comment\r\n[main]\r\nNDor=301\r\nNDist=8\r\n",
+                                                 std::string_view(what) == "UTF-16LE");
+        EXPECT_EQ(fileOf(dir / "option.ini"), expected);
     }
-    // session.ini saved by Notepad as UTF-16 keeps its alias.
+    // session.ini saved by Notepad as UTF-16 keeps its alias, and its encoding when an alias is added.
     TempDir dir;
-    std::string ini = "\xFF\xFE";
-    for (char c : std::string("[skorna]\r\nPath=data\r\n")) ini.append({c, '\0'});
-    std::ofstream(dir / "session.ini", std::ios::binary) << ini;
-    db::Session session(dir / "session.ini");
-    EXPECT_TRUE(session.hasAlias("skorna"));
-    EXPECT_EQ(session.aliasPath("skorna"), dir / "data");
+    std::ofstream(dir / "session.ini", std::ios::binary)
+        << utf16("; ours\r\n[skorna]\r\nPath=data\r\n", true);
+    {
+        db::Session session(dir / "session.ini");
+        EXPECT_TRUE(session.hasAlias("skorna"));
+        EXPECT_EQ(session.aliasPath("skorna"), dir / "data");
+        session.addStandardAlias("skornaK1", dir / "veskK1", "Paradox");
+        session.saveConfigFile();
+    }
+    EXPECT_EQ(fileOf(dir / "session.ini"),
+              utf16("; ours\r\n[skorna]\r\nPath=data\r\n\r\n[skornaK1]\r\nPath=veskK1\r\nDriver=Paradox\r\n",
+                    true));
+    db::Session again(dir / "session.ini");
+    EXPECT_EQ(again.aliasPath("skornaK1"), dir / "veskK1");
 }
 
 // option.ini that does not name a railway and a district of the directory tables: a rebuild
@@ -804,7 +836,7 @@ TEST(Rebuild, AFailureTellsItsFileAndCauseAsDetail) {
         bool stations;
         // Spoils the installation; returns what puts it right again (hooks of the process).
         std::function<std::function<void()>(Installation&)> spoil;
-        std::string text;
+        std::string text;   // the message, or how it starts
         std::string file;   // under the installation, named in the detail
         const char* cause;  // a part of the detail
     };
@@ -820,7 +852,7 @@ TEST(Rebuild, AFailureTellsItsFileAndCauseAsDetail) {
              holder->open();
              return std::function<void()>([&] { holder.reset(); });
          },
-         m::kCannotUpdate, "data/PstAllDist.DB", "exclusive use"},
+         m::kTableBusy, "data/PstAllDist.DB", "exclusive use"},
         {"a read-only folder", false,
          [](Installation&) {
              const db::WritableCheck previous =
@@ -873,7 +905,7 @@ TEST(Rebuild, AFailureTellsItsFileAndCauseAsDetail) {
         const std::string text =
             c.text.empty() ? platform::writeFailureText(platform::WriteCause::DiskFull, file) : c.text;
         const auto found = std::find_if(sink.entries.begin(), sink.entries.end(),
-                                        [&](const auto& e) { return e.text == text; });
+                                        [&](const auto& e) { return e.text.rfind(text, 0) == 0; });
         ASSERT_NE(found, sink.entries.end()) << (sink.entries.empty() ? "" : sink.entries[0].text);
         EXPECT_TRUE(found->detail.find(file + ": ") != std::string::npos ||
                     found->detail.find(file + " ") != std::string::npos)

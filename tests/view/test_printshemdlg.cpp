@@ -14,9 +14,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <cerrno>
+#include <filesystem>
 #include <functional>
 
 #include "platform/notice.h"
+#include "platform/safefile.h"
 #include "support/fixtures.h"
 #include "view/paintpanel.h"
 #include "view/printshemdlg.h"
@@ -30,7 +33,8 @@ namespace {
 int pdfPages(const std::string& path) {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) return -1;
-    return static_cast<int>(QString::fromLatin1(file.readAll()).count(QRegularExpression("/Type\\s*/Page[^s]")));
+    return static_cast<int>(
+        QString::fromLatin1(file.readAll()).count(QRegularExpression("/Type\\s*/Page[^s]")));
 }
 
 class PrintDialog : public ::testing::Test {
@@ -272,15 +276,61 @@ TEST_F(PrintDialog, AbortConfirmedInTheProgressWindowStopsBeforeTheNextPage) {
     EXPECT_EQ(pdfPages(pdf), 4);
 }
 
+TEST_F(PrintDialog, APdfJobTakesTheFilesPlaceOnlyWhenWhole) {
+    const auto leftovers = [this] {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            if (e.path().filename() != "out.pdf") ++n;
+        return n;
+    };
+    struct Case {
+        const char* what;
+        bool abort;
+        int injected;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"aborted", true, 0, false}, {"disk full", false, ENOSPC, false}, {"whole", false, 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QFile old(QString::fromStdString(pdf));
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("the earlier print");
+        }
+        sink.entries.clear();
+        sink.confirmAnswer = true;
+        if (c.abort) QTimer::singleShot(0, dlg.progressWindow()->CancelBtn, &QPushButton::click);
+        const int saved = platform::setInjectedWriteFailure(c.injected);
+        dlg.PrintAllPages();
+        platform::setInjectedWriteFailure(saved);
+        if (c.replaced) {
+            EXPECT_EQ(pdfPages(pdf), 4);
+            EXPECT_TRUE(sink.entries.empty());
+        } else {
+            QFile kept(QString::fromStdString(pdf));
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), "the earlier print");
+        }
+        if (c.injected) {
+            ASSERT_EQ(sink.entries.size(), 1u);
+            EXPECT_NE(sink.texts().front().find(pdf), std::string::npos) << sink.texts().front();
+        }
+        EXPECT_EQ(dlg.printer().outputFileName().toStdString(), pdf);
+        EXPECT_EQ(leftovers(), 0);
+    }
+}
+
 TEST_F(PrintDialog, AnotherPageSizeShowsTheNewGridBeforePrinting) {
     dlg.ChoosePrinter = [](QPrinter& p) {
         p.setPageOrientation(QPageLayout::Landscape);
         return true;
     };
     dlg.BitBtn2->click();
-    EXPECT_EQ(sink.texts(), std::vector<std::string>{
-                                "Размер страницы или разрешение принтера изменились. Проверьте разбивку схемы на "
-                                "страницы и повторите печать"});
+    EXPECT_EQ(sink.texts(),
+              std::vector<std::string>{
+                  "Размер страницы или разрешение принтера изменились. Проверьте разбивку схемы на "
+                  "страницы и повторите печать"});
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(pdf)));
     EXPECT_EQ(dlg.grid().PageW(), 300);

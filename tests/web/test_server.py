@@ -108,6 +108,48 @@ class Hostile(unittest.TestCase):
             for c in idle:
                 c.close()
 
+    def test_one_peer_cannot_take_every_connection(self):
+        # Kept-alive connections of one address past its share make way for its newcomers, oldest
+        # first; the newcomer is answered.
+        held = []
+        try:
+            for _ in range(70):
+                c = socket.create_connection(("127.0.0.1", self.s.port), timeout=5)
+                c.sendall(b"GET /static/app.css HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n\r\n" % self.s.port)
+                got = b""
+                while b"\r\n\r\n" not in got or len(got.partition(b"\r\n\r\n")[2]) < 2048:
+                    got += c.recv(65536)
+                held.append(c)
+            self.assertEqual(status(self.get(b"/api/squares?c=101&s=s")), 200)
+            held[0].settimeout(5)
+            self.assertEqual(held[0].recv(1), b"")  # the oldest was let go
+            held[-1].sendall(b"GET / HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n\r\n" % self.s.port)
+            self.assertEqual(status(held[-1].recv(65536)), 200)  # the newest still answers
+        finally:
+            for c in held:
+                c.close()
+
+    def test_a_client_that_reads_nothing_is_not_queued_without_end(self):
+        def rss_kb():
+            with open("/proc/%d/status" % self.s.proc.pid) as f:
+                return int(next(line for line in f if line.startswith("VmRSS:")).split()[1])
+
+        before = rss_kb()
+        c = socket.create_connection(("127.0.0.1", self.s.port), timeout=5)
+        c.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        try:
+            one = b"GET /static/app.js HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n\r\n" % self.s.port
+            c.settimeout(3)
+            try:
+                c.sendall(one * 6000)  # their answers are some 80 MB
+            except socket.timeout:
+                pass  # the server stopped taking requests: what it holds is bounded
+            time.sleep(1)
+            self.assertEqual(status(self.get(b"/api/squares?c=101&s=s")), 200)
+            self.assertLess(rss_kb() - before, 40 * 1024)
+        finally:
+            c.close()
+
     def test_installation_is_not_written(self):
         for t in (b"/", b"/?k=2&c=101", b"/scheme?c=101&s=s", b"/api/squares?c=101&s=s",
                   b"/api/picture?c=101&s=s&z=50&x=0&y=0&w=300&h=200", b"/api/find?c=101&s=s&q=1"):
