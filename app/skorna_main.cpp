@@ -22,6 +22,7 @@
 #include "blocks/kinds.h"
 #include "db/paths.h"
 #include "db/session.h"
+#include "platform/pause.h"
 #include "platform/texts.h"
 #include "site/messages.h"
 #include "site/settings.h"
@@ -31,6 +32,9 @@
 
 int main(int argc, char** argv) {
     const std::string versionText = SKORNA_VERSION;
+    // Lines on the terminal before the windows, the help included, follow the locale, as
+    // skorna-cli's do; the windows choose their own language below.
+    platform::useTexts(platform::localeTextMode());
 
     // Options first: --help and --version need no display.
     QStringList args;
@@ -38,7 +42,8 @@ int main(int argc, char** argv) {
     const app::ViewerArgs options = app::parseViewerArgs(args);
     switch (options.action) {
         case app::ViewerArgs::Action::Error:
-            std::fprintf(stderr, "skorna: %s\nTry 'skorna --help'.\n", options.text.c_str());
+            std::fprintf(stderr, "skorna: %s\n%s\n", options.text.c_str(),
+                         platform::tx("Try 'skorna --help'.").c_str());
             return 2;
         case app::ViewerArgs::Action::Help:
             std::fputs(options.text.c_str(), stdout);
@@ -67,12 +72,9 @@ int main(int argc, char** argv) {
             QTimer::singleShot(150, &pause, &QEventLoop::quit);
             pause.exec();
         }
-        platform::useTexts(platform::localeTextMode());
         std::fprintf(stderr, "skorna: %s\n", platform::tx(site::messages::kAlreadyRunning).c_str());
         return 1;
     }
-    // Lines on the terminal before the windows follow the locale, as skorna-cli's do.
-    platform::useTexts(platform::localeTextMode());
     if (!lock.why().empty()) std::fprintf(stderr, "skorna: %s\n", platform::tx(lock.why()).c_str());
 
     // QApplication aborts without a display; say so in one sentence instead.
@@ -85,6 +87,7 @@ int main(int argc, char** argv) {
     // The X window class names the desktop entry, as the Wayland application id does.
     if (qEnvironmentVariableIsEmpty("RESOURCE_NAME")) qputenv("RESOURCE_NAME", "org.skorna.Skorna");
     QApplication application(argc, argv);
+    platform::markEventLoopThread();
     app::setUpApplication(versionText);
     // The user's own settings (the installation last used) go under ~/.config/Skorna/.
     QApplication::setOrganizationName(QStringLiteral("Skorna"));

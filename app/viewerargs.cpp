@@ -2,6 +2,8 @@
 
 #include <QCommandLineParser>
 
+#include "platform/texts.h"
+
 namespace app {
 
 namespace {
@@ -47,17 +49,19 @@ ViewerArgs parseViewerArgs(const QStringList& args) {
     QCommandLineParser parser;
     // -platform, -style and the like are single-dash words; so are the long options then.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(
-        QStringLiteral("Viewer of the electrical schemes of a power-supply district."));
+    // The texts in the language the caller chose (platform::useTexts); the options and their values
+    // stay as they are.
+    using platform::ui;
+    parser.setApplicationDescription(ui("Viewer of the electrical schemes of a power-supply district."));
     const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
-                                        QStringLiteral("Show this help and exit."));
+                                        ui("Show this help and exit."));
     const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
-                                           QStringLiteral("Show the version and exit."));
+                                           ui("Show the version and exit."));
     const QCommandLineOption dirOption(
         QStringLiteral("dir"),
-        QStringLiteral("Installation directory (option.ini, session.ini, vesk<circuit> directories); "
-                       "by default SKORNA_DIR, then the one of the last start, then the directory of the "
-                       "program; else one is asked for."),
+        ui("Installation directory (option.ini, session.ini, vesk<circuit> directories); "
+           "by default SKORNA_DIR, then the one of the last start, then the directory of the "
+           "program; else one is asked for."),
         QStringLiteral("DIR"));
     parser.addOption(helpOption);
     parser.addOption(versionOption);
@@ -72,21 +76,24 @@ ViewerArgs parseViewerArgs(const QStringList& args) {
     ViewerArgs result;
     if (!parser.parse(args)) {
         result.action = ViewerArgs::Action::Error;
-        result.text = parser.errorText().toStdString();
+        // Qt's own sentence ("Unknown option 'x'."); the catalogue holds its pieces.
+        result.text = platform::tx(parser.errorText().toStdString());
         return result;
     }
     if (parser.isSet(helpOption)) {
         result.action = ViewerArgs::Action::Help;
         result.text =
-            QStringLiteral(
-                "Usage: skorna [--dir DIR] [FILE.shm ...] [Qt options]\n\n%1\n\n"
-                "Each FILE.shm opens in a scheme window, with the installation it lies in, if any;\n"
+            (ui("Usage: ") + QStringLiteral("skorna [--dir DIR] [FILE.shm ...] ") + ui("[Qt options]") +
+             QStringLiteral("\n\n%1\n\n") +
+             ui("Each FILE.shm opens in a scheme window, with the installation it lies in, if any;\n"
                 "otherwise with the fragment library beside it and no equipment states. When the\n"
-                "viewer runs already, the files open in it.\n\nOptions:\n"
-                "  -h, --help     %2\n  -v, --version  %3\n  --dir DIR      %4\n\n"
-                "Qt's standard options are accepted too: -platform NAME, -style NAME, -reverse, ...\n"
+                "viewer runs already, the files open in it.") +
+             QStringLiteral("\n\n") + ui("Options:") +
+             QStringLiteral("\n  -h, --help     %2\n  -v, --version  %3\n  --dir DIR      %4\n\n") +
+             ui("Qt's standard options are accepted too: -platform NAME, -style NAME, -reverse, ...\n"
                 "The database session's aliases are read from SKORNA_SESSION when it is set, otherwise\n"
-                "from session.ini in the installation directory.\n")
+                "from session.ini in the installation directory.") +
+             QStringLiteral("\n"))
                 .arg(parser.applicationDescription(), helpOption.description(), versionOption.description(),
                      dirOption.description())
                 .toStdString();

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/texts.h"
+
 namespace cli {
 
 namespace {
+
+using platform::tx;
 
 // "-12" and "-0.5" are values (coordinates, shifts), not options.
 bool looksLikeOption(const std::string& a) {
@@ -27,6 +31,14 @@ std::string optionTitle(const OptionSpec& o) {
     return t;
 }
 
+// Columns on the terminal: one per character, whatever its UTF-8 length.
+size_t columns(const std::string& text) {
+    return static_cast<size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// The help's texts are in the catalogue as written here and in the command table, each whole, so
+// that each comes out in the locale's language; names, options and placeholders stay as they are.
 void appendOptionLine(std::string& out, const std::string& title, std::string_view help) {
     constexpr size_t kColumn = 24;
     out += "  " + title;
@@ -34,7 +46,7 @@ void appendOptionLine(std::string& out, const std::string& title, std::string_vi
         out += std::string(kColumn - title.size() - 2, ' ');
     else
         out += "\n" + std::string(kColumn, ' ');
-    for (char c : help) {
+    for (char c : tx(std::string(help))) {
         out += c;
         if (c == '\n') out += std::string(kColumn, ' ');
     }
@@ -126,20 +138,21 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, const std::ve
 }
 
 std::string programUsage(const std::vector<CommandSpec>& commands, const std::vector<OptionSpec>& options) {
+    const std::string usage = tx("Usage: ");
+    const std::string indent(columns(usage), ' ');
     std::string out =
-        "Usage: skorna-cli COMMAND [ARGS] [OPTIONS]\n"
-        "       skorna-cli COMMAND --help\n"
-        "       skorna-cli --version\n\n"
-        "Reads scheme files, fragment libraries and tables of a Skorna installation.\n"
-        "JSON goes to standard output (UTF-8). The exit status is 0 on success, 1 when the\n"
-        "command fails (the message goes to standard error) and 2 for a wrong command line.\n\n"
-        "Commands:\n";
+        usage + "skorna-cli COMMAND [ARGS] [OPTIONS]\n" + indent + "skorna-cli COMMAND --help\n" + indent +
+        "skorna-cli --version\n\n" +
+        tx("Reads scheme files, fragment libraries and tables of a Skorna installation.\n"
+           "JSON goes to standard output (UTF-8). The exit status is 0 on success, 1 when the\n"
+           "command fails (the message goes to standard error) and 2 for a wrong command line.") +
+        "\n\n" + tx("Commands:") + "\n";
     for (const auto& c : commands) {
         std::string title(c.name);
         if (!c.arguments.empty()) title += ' ' + std::string(c.arguments);
         appendOptionLine(out, title, c.summary);
     }
-    out += "\nOptions (each command takes those its --help lists; --name=VALUE also works):\n";
+    out += "\n" + tx("Options (each command takes those its --help lists; --name=VALUE also works):") + "\n";
     for (const auto& o : options) appendOptionLine(out, optionTitle(o), o.help);
     appendOptionLine(out, "-h, --help", "show the help (of a command, after its name)");
     appendOptionLine(out, "--version", "show the version");
@@ -147,12 +160,12 @@ std::string programUsage(const std::vector<CommandSpec>& commands, const std::ve
 }
 
 std::string commandUsage(const CommandSpec& command, const std::vector<OptionSpec>& options) {
-    std::string out = "Usage: skorna-cli " + std::string(command.name);
+    std::string out = tx("Usage: ") + "skorna-cli " + std::string(command.name);
     if (!command.arguments.empty()) out += ' ' + std::string(command.arguments);
     if (!command.options.empty()) out += " [OPTIONS]";
-    out += "\n\n" + std::string(command.summary) + "\n";
-    if (!command.details.empty()) out += std::string(command.details) + "\n";
-    out += "\nOptions:\n";
+    out += "\n\n" + tx(std::string(command.summary)) + "\n";
+    if (!command.details.empty()) out += tx(std::string(command.details)) + "\n";
+    out += "\n" + tx("Options:") + "\n";
     for (const auto& name : command.options)
         if (const OptionSpec* o = findOption(options, name)) appendOptionLine(out, optionTitle(*o), o->help);
     appendOptionLine(out, "-h, --help", "show this help");

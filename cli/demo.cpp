@@ -5,18 +5,15 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <numbers>
 #include <stdexcept>
 
-#include "blocks/kinds.h"
+#include "blocks/schemebuilder.h"
 #include "db/paradoxfile.h"
 #include "db/session.h"
 #include "platform/codec.h"
 #include "platform/safefile.h"
-#include "scheme/curves.h"
-#include "scheme/shemfile.h"
 #include "site/mainlogic.h"
 #include "site/settings.h"
 #include "site/tablelayouts.h"
@@ -25,6 +22,7 @@
 namespace cli {
 
 namespace fs = std::filesystem;
+namespace build = blocks::build;
 using platform::ColorRef;
 using platform::Point;
 
@@ -34,7 +32,8 @@ namespace {
 
 using Row = std::map<std::string, std::string>;  // field -> value (UTF-8 text, numbers in decimal)
 
-void makeTable(const std::string& path, const std::vector<db::FieldSpec>& fields, const std::vector<Row>& rows) {
+void makeTable(const std::string& path, const std::vector<db::FieldSpec>& fields,
+               const std::vector<Row>& rows) {
     db::TableImage image = db::makeImage(fields, path);
     for (const auto& row : rows) {
         std::string record(static_cast<size_t>(image.recordSize), '\0');
@@ -44,7 +43,8 @@ void makeTable(const std::string& path, const std::vector<db::FieldSpec>& fields
                 db::encodeText(f, record, platform::utf8ToCp1251(value), path);
             } else {
                 db::encodeInteger(f, record, std::stoll(value), path);
-                if (f.type == db::FieldType::AutoInc) image.autoInc = std::max<int32_t>(image.autoInc, std::stoi(value));
+                if (f.type == db::FieldType::AutoInc)
+                    image.autoInc = std::max<int32_t>(image.autoInc, std::stoi(value));
             }
         }
         image.records.push_back(record);
@@ -56,91 +56,61 @@ void makeTable(const std::string& path, const std::vector<db::FieldSpec>& fields
 
 enum Frag { kDisconnector = 1, kBreaker, kTransformer, kInsulator, kSupport, kArrow, kFeeder };
 
-std::unique_ptr<blocks::TLine> seg(Point a, Point b, int32_t width = 1) {
-    auto e = std::make_unique<blocks::TLine>();
-    e->P1 = a;
-    e->P2 = b;
-    e->PenWidth = width;
-    return e;
-}
-
-template <class T>
-std::unique_ptr<T> box(Point a, Point b, bool filled, int32_t width = 1) {
-    auto e = std::make_unique<T>();
-    e->P1 = a;
-    e->P2 = b;
-    e->Filled = filled;
-    e->PenWidth = width;
-    return e;
-}
-
-std::unique_ptr<blocks::TFragment> fragment(int16_t kind, Point link, Point mark) {
-    auto f = std::make_unique<blocks::TFragment>();
-    f->Kind = kind;
-    f->LinkPoint = link;
-    f->MarkPoint = mark;
-    return f;
-}
+using build::elementBox;
+using build::elementLine;
+using build::fragment;
 
 std::map<int, std::unique_ptr<blocks::TFragment>> fragmentLibrary() {
     std::map<int, std::unique_ptr<blocks::TFragment>> lib;
-    {   // manual disconnector: two contacts and an open blade
+    {  // manual disconnector: two contacts and an open blade
         auto f = fragment(1, {40, 0}, {20, -14});
-        f->Elements.List.push_back(seg({0, 0}, {10, 0}, 2));
-        f->Elements.List.push_back(seg({10, 0}, {30, -10}, 2));
-        f->Elements.List.push_back(seg({28, -4}, {28, 4}, 2));
-        f->Elements.List.push_back(seg({30, 0}, {40, 0}, 2));
-        f->Elements.List.push_back(box<blocks::TCircle>({8, -2}, {12, 2}, true));
+        f->Elements.List.push_back(elementLine({0, 0}, {10, 0}, 2));
+        f->Elements.List.push_back(elementLine({10, 0}, {30, -10}, 2));
+        f->Elements.List.push_back(elementLine({28, -4}, {28, 4}, 2));
+        f->Elements.List.push_back(elementLine({30, 0}, {40, 0}, 2));
+        f->Elements.List.push_back(elementBox<blocks::TCircle>({8, -2}, {12, 2}, true));
         lib[kDisconnector] = std::move(f);
     }
-    {   // remote-controlled breaker: a square body between two leads
+    {  // remote-controlled breaker: a square body between two leads
         auto f = fragment(0, {40, 0}, {20, -16});
-        f->Elements.List.push_back(seg({0, 0}, {10, 0}, 2));
-        f->Elements.List.push_back(box<blocks::TRectangle>({10, -10}, {30, 10}, false, 2));
-        f->Elements.List.push_back(seg({12, 8}, {28, -8}, 1));
-        f->Elements.List.push_back(seg({30, 0}, {40, 0}, 2));
+        f->Elements.List.push_back(elementLine({0, 0}, {10, 0}, 2));
+        f->Elements.List.push_back(elementBox<blocks::TRectangle>({10, -10}, {30, 10}, false, 2));
+        f->Elements.List.push_back(elementLine({12, 8}, {28, -8}, 1));
+        f->Elements.List.push_back(elementLine({30, 0}, {40, 0}, 2));
         lib[kBreaker] = std::move(f);
     }
-    {   // transformer: two overlapping windings and an earth arc
+    {  // transformer: two overlapping windings and an earth arc
         auto f = fragment(2, {0, 60}, {0, 0});
-        f->Elements.List.push_back(seg({0, 0}, {0, 6}, 2));
-        f->Elements.List.push_back(box<blocks::TCircle>({-14, 6}, {14, 34}, false, 2));
-        f->Elements.List.push_back(box<blocks::TCircle>({-14, 24}, {14, 52}, false, 2));
-        f->Elements.List.push_back(seg({0, 52}, {0, 60}, 2));
-        auto arc = std::make_unique<blocks::TArc>();
-        arc->P1 = {-8, 56};
-        arc->P2 = {8, 72};
-        arc->Half = 1;
-        arc->PenWidth = 1;
-        f->Elements.List.push_back(std::move(arc));
+        f->Elements.List.push_back(elementLine({0, 0}, {0, 6}, 2));
+        f->Elements.List.push_back(elementBox<blocks::TCircle>({-14, 6}, {14, 34}, false, 2));
+        f->Elements.List.push_back(elementBox<blocks::TCircle>({-14, 24}, {14, 52}, false, 2));
+        f->Elements.List.push_back(elementLine({0, 52}, {0, 60}, 2));
+        f->Elements.List.push_back(build::elementArc({-8, 56}, {8, 72}, 1));
         lib[kTransformer] = std::move(f);
     }
-    {   // section insulator: a gap with two short bars
+    {  // section insulator: a gap with two short bars
         auto f = fragment(3, {24, 0}, {0, 0});
-        f->Elements.List.push_back(seg({0, -8}, {0, 8}, 2));
-        f->Elements.List.push_back(seg({24, -8}, {24, 8}, 2));
-        f->Elements.List.push_back(seg({4, 0}, {20, 0}, 1));
+        f->Elements.List.push_back(elementLine({0, -8}, {0, 8}, 2));
+        f->Elements.List.push_back(elementLine({24, -8}, {24, 8}, 2));
+        f->Elements.List.push_back(elementLine({4, 0}, {20, 0}, 1));
         lib[kInsulator] = std::move(f);
     }
-    {   // support (mast) with its number
+    {  // support (mast) with its number
         auto f = fragment(3, {0, 0}, {0, 0});
-        f->Elements.List.push_back(box<blocks::TCircle>({-3, -3}, {3, 3}, true));
+        f->Elements.List.push_back(elementBox<blocks::TCircle>({-3, -3}, {3, 3}, true));
         lib[kSupport] = std::move(f);
     }
-    {   // reference arrow
+    {  // reference arrow
         auto f = fragment(5, {0, 0}, {0, 0});
         const Point pts[] = {{0, 0}, {-14, -7}, {-14, 7}, {0, 0}};
-        for (int i = 0; i < 3; ++i) f->Elements.List.push_back(seg(pts[i], pts[i + 1], 2));
+        for (int i = 0; i < 3; ++i) f->Elements.List.push_back(elementLine(pts[i], pts[i + 1], 2));
         lib[kArrow] = std::move(f);
     }
-    {   // feeder end: a short line with a cross-bar and a title text
+    {  // feeder end: a short line with a cross-bar and a title text
         auto f = fragment(2, {0, 30}, {0, 0});
-        f->Elements.List.push_back(seg({0, 0}, {0, 30}, 2));
-        f->Elements.List.push_back(seg({-8, 0}, {8, 0}, 2));
-        auto t = std::make_unique<blocks::TText>();
-        t->Pos = {10, 4};
-        t->Text = platform::utf8ToCp1251("ф");
-        f->Elements.List.push_back(std::move(t));
+        f->Elements.List.push_back(elementLine({0, 0}, {0, 30}, 2));
+        f->Elements.List.push_back(elementLine({-8, 0}, {8, 0}, 2));
+        f->Elements.List.push_back(build::elementText({10, 4}, platform::utf8ToCp1251("ф")));
         lib[kFeeder] = std::move(f);
     }
     return lib;
@@ -150,110 +120,36 @@ void writeLibrary(const std::string& path) {
     const auto lib = fragmentLibrary();
     std::vector<std::pair<int, const blocks::TFragment*>> numbered;
     for (const auto& [n, f] : lib) numbered.emplace_back(n, f.get());
-    const auto bytes = blocks::fragmentLibraryBytes(numbered);
-    platform::writeFileWhole(path,
-                             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    build::writeFragmentLibrary(path, numbered);
 }
 
 // ----- schemes ----------------------------------------------------------------------------------
 
-class Scheme {
+// The demo's schemes speak Ukrainian: their texts, labels and section names are given in UTF-8
+// and stored in the files' code page.
+class Scheme : public build::SchemeBuilder {
 public:
-    void line(Point a, Point b, ColorRef c, uint16_t w, int32_t section = 0, uint8_t style = 0) {
-        auto l = std::make_unique<scheme::TShemLine>();
-        l->P1 = a;
-        l->P2 = b;
-        l->Color = c;
-        l->PenWidth = w;
-        l->Section = section;
-        l->PenStyle = style;
-        add(std::move(l));
-    }
-    void rect(Point a, Point b, ColorRef c, uint8_t brush, int32_t width = 1) {
-        auto r = std::make_unique<scheme::TShemRect>();
-        r->P1 = a;
-        r->P2 = b;
-        r->Color = c;
-        r->BrushStyle = brush;
-        r->PenWidth = width;
-        add(std::move(r));
-    }
+    Scheme() { Strings = {"Skorna demo", "C:\\SKORNA\\FRAG.FRG", "", "", ""}; }
+
     void text(const std::string& utf8, Point at, ColorRef c, int32_t height, int32_t escapement = 0,
               uint16_t align = 0, int32_t weight = 400) {
-        auto t = std::make_unique<scheme::TShemText>();
-        t->Text = platform::utf8ToCp1251(utf8);
-        t->X = at.x;
-        t->Y = at.y;
-        t->Color = c;
-        t->Align = align;
-        t->Font.height = height;
-        t->Font.weight = weight;
-        t->Font.escapement = escapement;
-        t->Font.charSet = 204;
-        t->Font.setFace("Arial");
-        add(std::move(t));
-    }
-    void arc(Point a, Point b, double start, double end, ColorRef c, int32_t width) {
-        auto r = std::make_unique<scheme::TShemArc>();
-        r->P1 = a;
-        r->P2 = b;
-        r->StartAngle = start;
-        r->EndAngle = end;
-        r->Color = c;
-        r->PenWidth = width;
-        r->BrushStyle = 1;
-        add(std::move(r));
-    }
-    void curve(std::vector<scheme::TBPItem> pts, ColorRef c, int32_t width) {
-        auto b = std::make_unique<scheme::TShemBern>();
-        b->ControlPoints = std::move(pts);
-        b->Color = c;
-        b->PenWidth = width;
-        add(std::move(b));
+        SchemeBuilder::text(
+            platform::utf8ToCp1251(utf8), at, c,
+            {.height = height, .weight = weight, .escapement = escapement, .align = align, .charSet = 204});
     }
     template <class T>
-    T& block(int frag, Point origin, ColorRef c, int rotation = 0) {
-        auto b = std::make_unique<T>();
-        b->FragmentNo = frag;
-        b->Origin = origin;
-        b->Color = c;
-        b->Rotation = rotation;
-        T& ref = *b;
-        add(std::move(b));
-        return ref;
+    T& device(int frag, Point origin, ColorRef c, int rotation, int32_t code, int32_t num,
+              const std::string& label, Point labelPos) {
+        return SchemeBuilder::device<T>(frag, origin, c, rotation, code, num, platform::utf8ToCp1251(label),
+                                        labelPos);
     }
-    template <class T>
-    T& device(int frag, Point origin, ColorRef c, int rotation, int32_t code, int32_t num, const std::string& label,
-              Point labelPos) {
-        T& b = block<T>(frag, origin, c, rotation);
-        b.EqCode = code;
-        b.EqNum = num;
-        b.Label = platform::utf8ToCp1251(label);
-        b.LabelPos = labelPos;
-        return b;
+    void section(int32_t n, const std::string& name) {
+        SchemeBuilder::section(n, platform::utf8ToCp1251(name));
     }
-    void section(int32_t n, const std::string& name) { m_parts.push_back({n, name}); }
-
-    void write(const std::string& path) {
-        scheme::TShemList list;
-        list.Items = std::move(m_objects);
-        scheme::TPartList parts;
-        for (const auto& [n, name] : m_parts) parts.Add(std::make_unique<scheme::TPart>(n, 0, 0, platform::utf8ToCp1251(name)));
-        const auto bytes =
-            scheme::schemeFileBytes(scheme::TShemHeader::standard(),
-                                    {"Skorna demo", "C:\\SKORNA\\FRAG.FRG", "", "", ""}, list, parts);
-        platform::writeFileWhole(path,
-                                 std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    }
-
-private:
-    void add(std::unique_ptr<scheme::TShemObject> o) { m_objects.push_back(std::move(o)); }
-    std::vector<std::unique_ptr<scheme::TShemObject>> m_objects;
-    std::vector<std::pair<int32_t, std::string>> m_parts;
 };
 
-constexpr ColorRef kWhite = 0xFFFFFF, kSilver = 0xC0C0C0, kAqua = 0xFFFF00, kYellow = 0x00FFFF, kPaleGreen = 0xB6FBB0,
-                   kPink = 0xE0BCFE, kPaleYellow = 0xCCFAFB, kRed = 0x0000FF;
+constexpr ColorRef kWhite = 0xFFFFFF, kSilver = 0xC0C0C0, kAqua = 0xFFFF00, kYellow = 0x00FFFF,
+                   kPaleGreen = 0xB6FBB0, kPink = 0xE0BCFE, kPaleYellow = 0xCCFAFB, kRed = 0x0000FF;
 
 struct Circuit {
     int nkr;
@@ -284,12 +180,14 @@ void sectioningScheme(const Circuit& c, const std::string& path) {
             s.line({x, y}, {sx - 160, y}, col, 2, section++);
             // Section insulator with a bypass disconnector above it.
             s.block<blocks::TBlockFragment>(kInsulator, {sx - 160, y}, kSilver);
-            auto& d = s.device<blocks::TBlockManual>(kDisconnector, {sx - 168, y - 40}, kSilver, 0, 101 + k * 2 + track, 1,
+            auto& d = s.device<blocks::TBlockManual>(kDisconnector, {sx - 168, y - 40}, kSilver, 0,
+                                                     101 + k * 2 + track, 1,
                                                      "Р-" + std::to_string(10 + k * 2 + track), {0, -34});
             (void)d;
             s.line({sx - 168, y - 40}, {sx - 168, y}, kSilver, 1);
             s.line({sx - 128, y - 40}, {sx - 128, y}, kSilver, 1);
-            s.section(section, "Станція " + c.stations[static_cast<size_t>(k)] + ", колія " + std::to_string(track + 1));
+            s.section(section, "Станція " + c.stations[static_cast<size_t>(k)] + ", колія " +
+                                   std::to_string(track + 1));
             s.line({sx - 136, y}, {sx + 136, y}, colours[(k + track + 2) % 4], 3, section++);
             s.block<blocks::TBlockFragment>(kInsulator, {sx + 136, y}, kSilver);
             x = sx + 160;
@@ -306,14 +204,15 @@ void sectioningScheme(const Circuit& c, const std::string& path) {
         const int sx = kStationX[k];
         // Cross-over between the tracks through a remote breaker, turned upright.
         s.line({sx - 60, 300}, {sx - 60, 352}, kWhite, 2);
-        s.device<blocks::TBlockControl>(kBreaker, {sx - 60, 392}, kWhite, 3, 201 + k, 1, "В-" + std::to_string(k + 1),
-                                        {14, -30});
+        s.device<blocks::TBlockControl>(kBreaker, {sx - 60, 392}, kWhite, 3, 201 + k, 1,
+                                        "В-" + std::to_string(k + 1), {14, -30});
         s.line({sx - 60, 392}, {sx - 60, 440}, kWhite, 2);
         // The station: a hatched building, its name and a title block.
-        s.rect({sx - 90, 520}, {sx + 90, 570}, kWhite, 5, 2);
+        s.rect({sx - 90, 520}, {sx + 90, 570}, 5, kWhite, 2);
         s.text("ст. " + c.stations[static_cast<size_t>(k)], {sx, 580}, kWhite, -20, 0, 6, 700);
         auto& title = s.block<blocks::TBlockN201>(kSupport, {sx + 120, 520}, kSilver);
-        title.Lines = {platform::utf8ToCp1251("ЕЧК-" + std::to_string(k + 1)), platform::utf8ToCp1251("*службове"),
+        title.Lines = {platform::utf8ToCp1251("ЕЧК-" + std::to_string(k + 1)),
+                       platform::utf8ToCp1251("*службове"),
                        platform::utf8ToCp1251("км " + std::to_string(12 + k * 9))};
         title.LinePos = {Point{6, -6}, Point{6, 12}, Point{6, 30}};
         s.text("км " + std::to_string(12 + k * 9), {sx + 200, 250}, kPaleYellow, -14, 900);
@@ -321,14 +220,16 @@ void sectioningScheme(const Circuit& c, const std::string& path) {
         if (k == 1) {
             s.curve({{sx + 40, 300}, {sx + 60, 220}, {sx + 160, 200}, {sx + 220, 120}}, kWhite, 2);
             s.block<blocks::TBlockFragment>(kFeeder, {sx + 220, 90}, kWhite);
-            s.device<blocks::TBlockManual>(kDisconnector, {sx + 100, 170}, kWhite, 1, 107, 1, "ф-1", {0, -30});
+            s.device<blocks::TBlockManual>(kDisconnector, {sx + 100, 170}, kWhite, 1, 107, 1, "ф-1",
+                                           {0, -30});
             // A device with a detail scheme of its own.
-            s.device<blocks::TBlockEquipment>(kTransformer, {sx + 300, 120}, kWhite, 0, 801, 1, "ТСН-801", {20, 0});
+            s.device<blocks::TBlockEquipment>(kTransformer, {sx + 300, 120}, kWhite, 0, 801, 1, "ТСН-801",
+                                              {20, 0});
             s.text("Живлення від ТП", {sx + 240, 70}, kWhite, -14);
         }
     }
     // The track bends into the depot siding: an arc, and references to the neighbouring schemes.
-    s.arc({3000, 440}, {3160, 600}, 0, std::numbers::pi / 2, kAqua, 2);
+    s.arc({3000, 440}, {3160, 600}, 0, std::numbers::pi / 2, kAqua, 2, 1);
     auto& r1 = s.block<blocks::TBlockRef>(kArrow, {40, 300}, kWhite, 6);
     r1.RefKind = 'P';
     r1.RefNumber = 1;
@@ -351,8 +252,10 @@ void lineScheme(const Circuit& c, const std::string& path) {
     for (int k = 0; k < 3; ++k) {
         const int sx = kStationX[k];
         s.text("ст. " + c.stations[static_cast<size_t>(k)], {sx, 420}, kWhite, -18, 0, 6, 700);
-        s.device<blocks::TBlockManual>(kDisconnector, {sx - 20, 200}, kYellow, 0, 111 + k, 1, "ЛР-" + std::to_string(k + 1), {0, 14});
-        s.device<blocks::TBlockControl>(kBreaker, {sx - 20, 320}, kPink, 0, 211 + k, 1, "ВЛ-" + std::to_string(k + 1), {0, 16});
+        s.device<blocks::TBlockManual>(kDisconnector, {sx - 20, 200}, kYellow, 0, 111 + k, 1,
+                                       "ЛР-" + std::to_string(k + 1), {0, 14});
+        s.device<blocks::TBlockControl>(kBreaker, {sx - 20, 320}, kPink, 0, 211 + k, 1,
+                                        "ВЛ-" + std::to_string(k + 1), {0, 16});
     }
     s.section(1, "АБ 10 кВ");
     s.section(2, "ПЕ 27,5 кВ");
@@ -367,7 +270,8 @@ void externalScheme(const Circuit& c, const std::string& path) {
     s.line({100, 260}, {2400, 260}, kRed, 3, 2);
     for (int k = 0; k < 2; ++k) {
         const int x = 600 + k * 1200;
-        s.device<blocks::TBlockControl>(kBreaker, {x, 200}, kRed, 9, 231 + k, 1, "Q" + std::to_string(k + 1), {14, 0});
+        s.device<blocks::TBlockControl>(kBreaker, {x, 200}, kRed, 9, 231 + k, 1, "Q" + std::to_string(k + 1),
+                                        {14, 0});
         s.block<blocks::TBlockEquipment>(kTransformer, {x, 300}, kWhite);
         s.text("ТП " + c.stations[static_cast<size_t>(k * 2)], {x, 380}, kWhite, -18, 0, 6);
     }
@@ -387,17 +291,21 @@ void substationScheme(const std::string& title, const std::string& path) {
     s.text("Шини 27,5 кВ", {1320, 410}, kYellow, -14);
     for (int t = 0; t < 2; ++t) {
         const int x = 400 + t * 600;
-        s.device<blocks::TBlockControl>(kBreaker, {x, 160}, kRed, 9, 101 + t, 7, "Q" + std::to_string(t + 1), {14, 0});
+        s.device<blocks::TBlockControl>(kBreaker, {x, 160}, kRed, 9, 101 + t, 7, "Q" + std::to_string(t + 1),
+                                        {14, 0});
         s.line({x, 120}, {x, 160}, kRed, 2);
         s.line({x, 200}, {x, 240}, kRed, 2);
-        s.device<blocks::TBlockEquipment>(kTransformer, {x, 240}, kWhite, 0, 801 + t, 7, "Т" + std::to_string(t + 1), {20, 10});
+        s.device<blocks::TBlockEquipment>(kTransformer, {x, 240}, kWhite, 0, 801 + t, 7,
+                                          "Т" + std::to_string(t + 1), {20, 10});
         s.line({x, 300}, {x, 420}, kYellow, 2);
     }
     for (int f = 0; f < 5; ++f) {
         const int x = 200 + f * 240;
         s.line({x, 420}, {x, 460}, kYellow, 2);
-        s.device<blocks::TBlockManual>(kDisconnector, {x, 460}, kYellow, 9, 103 + f, 7, "Р-ф" + std::to_string(f + 1), {14, 0});
-        s.device<blocks::TBlockControl>(kBreaker, {x, 520}, kYellow, 9, 110 + f, 7, "В-ф" + std::to_string(f + 1), {14, 0});
+        s.device<blocks::TBlockManual>(kDisconnector, {x, 460}, kYellow, 9, 103 + f, 7,
+                                       "Р-ф" + std::to_string(f + 1), {14, 0});
+        s.device<blocks::TBlockControl>(kBreaker, {x, 520}, kYellow, 9, 110 + f, 7,
+                                        "В-ф" + std::to_string(f + 1), {14, 0});
         s.block<blocks::TBlockFragment>(kFeeder, {x, 560}, kWhite);
         s.text("Ф-" + std::to_string(f + 1), {x, 610}, kWhite, -14, 0, 6);
     }
@@ -409,7 +317,7 @@ void substationScheme(const std::string& title, const std::string& path) {
 // Detail scheme of a device: what the operator sees on a click.
 void detailScheme(const std::string& title, const std::string& path) {
     Scheme s;
-    s.rect({0, 0}, {560, 300}, kSilver, 1, 1);
+    s.rect({0, 0}, {560, 300}, 1, kSilver, 1);
     s.text(title, {20, 14}, kPaleYellow, -18, 0, 0, 700);
     s.block<blocks::TBlockEquipment>(kTransformer, {120, 80}, kWhite);
     s.line({120, 60}, {120, 80}, kWhite, 2);
@@ -466,8 +374,16 @@ void writeDemoInstallation(const std::string& dirIn, bool force) {
     };
     std::vector<Row> circuitRows;
     for (const auto& c : circuits)
-        circuitRows.push_back({{"Doroga", "1"}, {"NDist", "3"}, {"NKr", std::to_string(c.nkr)}, {"KodKr", c.code}, {"NameKr", c.name}});
-    circuitRows.push_back({{"Doroga", "1"}, {"NDist", "5"}, {"NKr", "9"}, {"KodKr", "501"}, {"NameKr", "Коло Стрийської дистанції"}});
+        circuitRows.push_back({{"Doroga", "1"},
+                               {"NDist", "3"},
+                               {"NKr", std::to_string(c.nkr)},
+                               {"KodKr", c.code},
+                               {"NameKr", c.name}});
+    circuitRows.push_back({{"Doroga", "1"},
+                           {"NDist", "5"},
+                           {"NKr", "9"},
+                           {"KodKr", "501"},
+                           {"NameKr", "Коло Стрийської дистанції"}});
     makeTable(data + "/PKr.DB", site::layouts::circuits(), circuitRows);
     makeTable(data + "/PstAllDist.DB", site::layouts::stationList(), {});
     makeTable(data + "/PodsAllDist.DB", site::layouts::substationList(), {});
@@ -548,8 +464,10 @@ void writeDemoInstallation(const std::string& dirIn, bool force) {
         sectioningScheme(c, (schemes / ("ss" + code3 + ".shm")).string());
         if (c.lineScheme) lineScheme(c, (schemes / ("sa" + code3 + ".shm")).string());
         if (c.externalScheme) externalScheme(c, (schemes / ("sv" + code3 + ".shm")).string());
-        substationScheme("Тягова підстанція " + c.stations[0] + " (А007)", (schemes / ("p" + code3 + "007.shm")).string());
-        substationScheme("Тягова підстанція " + c.stations[2] + " (А012)", (schemes / ("p" + code3 + "012.shm")).string());
+        substationScheme("Тягова підстанція " + c.stations[0] + " (А007)",
+                         (schemes / ("p" + code3 + "007.shm")).string());
+        substationScheme("Тягова підстанція " + c.stations[2] + " (А012)",
+                         (schemes / ("p" + code3 + "012.shm")).string());
         detailScheme("Трансформатор власних потреб ТСН-801", (schemes / ("sd" + code3 + "801.shm")).string());
         detailScheme("Трансформатор Т1 підстанції", (schemes / ("sd" + code3 + "802.shm")).string());
     }

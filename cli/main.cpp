@@ -16,7 +16,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -37,6 +36,7 @@
 #include "platform/notice.h"
 #include "platform/painterdc.h"
 #include "platform/paths.h"
+#include "platform/pause.h"
 #include "platform/safefile.h"
 #include "platform/texts.h"
 #include "site/npostates.h"
@@ -146,7 +146,7 @@ public:
                 why = e.what();
             }
             if (std::chrono::steady_clock::now() >= deadline) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            platform::pause(std::chrono::milliseconds(20));
         }
         m_source.reset();
         warning = "NPO.DB " + path + ": " + why + "; every state is shown undetermined";

@@ -2,95 +2,44 @@
 
 #include "cli/sample.h"
 
-#include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <numbers>
+#include <stdexcept>
 
-#include "blocks/kinds.h"
+#include "blocks/schemebuilder.h"
 #include "platform/codec.h"
-#include "platform/safefile.h"
-#include "scheme/curves.h"
-#include "scheme/shemfile.h"
 
 namespace cli {
 
 namespace {
 
+namespace build = blocks::build;
+using build::elementLine;
 using platform::Point;
-
-std::unique_ptr<blocks::TLine> el(Point a, Point b, int32_t width = 1) {
-    auto e = std::make_unique<blocks::TLine>();
-    e->P1 = a;
-    e->P2 = b;
-    e->PenWidth = width;
-    return e;
-}
 
 std::unique_ptr<blocks::TFragment> disconnector() {
     // A knife switch: two contacts and a blade, linked 30 units to the right.
-    auto f = std::make_unique<blocks::TFragment>();
-    f->Kind = 1;
-    f->LinkPoint = {30, 0};
-    f->MarkPoint = {15, -10};
-    f->Elements.List.push_back(el({0, 0}, {8, 0}, 2));
-    f->Elements.List.push_back(el({8, 0}, {22, -8}, 2));
-    f->Elements.List.push_back(el({22, 0}, {30, 0}, 2));
+    auto f = build::fragment(1, {30, 0}, {15, -10});
+    f->Elements.List.push_back(elementLine({0, 0}, {8, 0}, 2));
+    f->Elements.List.push_back(elementLine({8, 0}, {22, -8}, 2));
+    f->Elements.List.push_back(elementLine({22, 0}, {30, 0}, 2));
     return f;
 }
 
 std::unique_ptr<blocks::TFragment> breaker() {
-    auto f = std::make_unique<blocks::TFragment>();
-    f->Kind = 0;
-    f->LinkPoint = {30, 0};
-    f->MarkPoint = {15, -12};
-    f->Elements.List.push_back(el({0, 0}, {8, 0}, 2));
-    auto box = std::make_unique<blocks::TRectangle>();
-    box->P1 = {8, -6};
-    box->P2 = {22, 6};
-    box->PenWidth = 2;
-    f->Elements.List.push_back(std::move(box));
-    f->Elements.List.push_back(el({22, 0}, {30, 0}, 2));
+    auto f = build::fragment(0, {30, 0}, {15, -12});
+    f->Elements.List.push_back(elementLine({0, 0}, {8, 0}, 2));
+    f->Elements.List.push_back(build::elementBox<blocks::TRectangle>({8, -6}, {22, 6}, false, 2));
+    f->Elements.List.push_back(elementLine({22, 0}, {30, 0}, 2));
     return f;
 }
 
 std::unique_ptr<blocks::TFragment> transformer() {
-    auto f = std::make_unique<blocks::TFragment>();
-    f->Kind = 2;
-    f->LinkPoint = {0, 40};
-    for (int y : {0, 16}) {
-        auto c = std::make_unique<blocks::TCircle>();
-        c->P1 = {-12, y};
-        c->P2 = {12, y + 24};
-        c->PenWidth = 2;
-        f->Elements.List.push_back(std::move(c));
-    }
-    auto arc = std::make_unique<blocks::TArc>();
-    arc->P1 = {-6, 44};
-    arc->P2 = {6, 56};
-    arc->Half = 1;
-    arc->PenWidth = 1;
-    f->Elements.List.push_back(std::move(arc));
+    auto f = build::fragment(2, {0, 40});
+    for (int y : {0, 16})
+        f->Elements.List.push_back(build::elementBox<blocks::TCircle>({-12, y}, {12, y + 24}, false, 2));
+    f->Elements.List.push_back(build::elementArc({-6, 44}, {6, 56}, 1));
     return f;
-}
-
-void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    platform::writeFileWhole(path,
-                             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-}
-
-std::unique_ptr<scheme::TShemText> text(const char* utf8, Point at, platform::ColorRef color, int32_t height,
-                                        int32_t escapement = 0) {
-    auto t = std::make_unique<scheme::TShemText>();
-    t->Text = platform::utf8ToCp1251(utf8);
-    t->X = at.x;
-    t->Y = at.y;
-    t->Color = color;
-    t->Font.height = height;
-    t->Font.weight = 400;
-    t->Font.escapement = escapement;
-    t->Font.setFace("Arial");
-    return t;
 }
 
 }  // namespace
@@ -107,88 +56,41 @@ void writeSample(const std::string& dir, bool force) {
         auto d = disconnector();
         auto b = breaker();
         auto t = transformer();
-        writeFile(dir + "/frag.frg",
-                  blocks::fragmentLibraryBytes({{1, d.get()}, {2, b.get()}, {3, t.get()}}));
+        build::writeFragmentLibrary(dir + "/frag.frg", {{1, d.get()}, {2, b.get()}, {3, t.get()}});
     }
 
-    scheme::TShemList list;
-    auto add = [&](auto obj) { list.Items.push_back(std::move(obj)); };
-    const auto line = [&](Point a, Point b, platform::ColorRef c, uint16_t w, int32_t section) {
-        auto l = std::make_unique<scheme::TShemLine>();
-        l->P1 = a;
-        l->P2 = b;
-        l->Color = c;
-        l->PenWidth = w;
-        l->Section = section;
-        add(std::move(l));
+    build::SchemeBuilder s;
+    s.setFragmentLibrary("C:\\SKORNA\\FRAG.FRG");
+    const auto text = [&](const char* utf8, Point at, platform::ColorRef color, int32_t height,
+                          int32_t escapement = 0) {
+        s.text(platform::utf8ToCp1251(utf8), at, color, {.height = height, .escapement = escapement});
     };
     // Two tracks of catenary, sections in different colours, split by section insulators.
     const platform::ColorRef colours[] = {0xFFFF00, 0x00FFFF, 0xB6FBB0};
     for (int track = 0; track < 2; ++track) {
         const int y = 200 + track * 120;
-        for (int s = 0; s < 3; ++s) line({40 + s * 400, y}, {400 + s * 400, y}, colours[s], 2, 1 + s + track * 3);
-        for (int s = 0; s < 2; ++s) {
-            auto gap = std::make_unique<blocks::TBlockManual>();
-            gap->FragmentNo = s == 0 ? 1 : 2;
-            gap->Origin = {400 + s * 400, y};
-            gap->Color = 0xC0C0C0;
-            gap->EqCode = 101 + s + track * 2;
-            gap->EqNum = 1;
-            gap->Label = platform::utf8ToCp1251(s == 0 ? "Р-1" : "В-2");
-            gap->LabelPos = {0, 10};
-            add(std::move(gap));
-        }
+        for (int k = 0; k < 3; ++k)
+            s.line({40 + k * 400, y}, {400 + k * 400, y}, colours[k], 2, 1 + k + track * 3);
+        for (int k = 0; k < 2; ++k)
+            s.device<blocks::TBlockManual>(k == 0 ? 1 : 2, {400 + k * 400, y}, 0xC0C0C0, 0,
+                                           101 + k + track * 2, 1,
+                                           platform::utf8ToCp1251(k == 0 ? "Р-1" : "В-2"), {0, 10});
     }
     // Station buildings and names.
-    auto station = std::make_unique<scheme::TShemRect>();
-    station->P1 = {520, 380};
-    station->P2 = {680, 430};
-    station->Color = 0xFFFFFF;
-    station->PenWidth = 2;
-    station->BrushStyle = 5;
-    add(std::move(station));
-    add(text("ст. Липова", {530, 440}, 0xFFFFFF, -19));
-    add(text("Перегін Липова — Дубове", {100, 150}, 0xCCFAFB, -16));
-    add(text("ПС-110", {1180, 420}, 0xFFFFFF, -14, 900));
+    s.rect({520, 380}, {680, 430}, 5, 0xFFFFFF, 2);
+    text("ст. Липова", {530, 440}, 0xFFFFFF, -19);
+    text("Перегін Липова — Дубове", {100, 150}, 0xCCFAFB, -16);
+    text("ПС-110", {1180, 420}, 0xFFFFFF, -14, 900);
     // A feeder coming down from the substation as a curve, and a transformer turned on its side.
-    auto curve = std::make_unique<scheme::TShemBern>();
-    curve->Color = 0xFFFFFF;
-    curve->PenWidth = 2;
-    curve->ControlPoints = {{1100, 320}, {1150, 420}, {1250, 380}, {1220, 480}};
-    curve->CalcBounds();
-    add(std::move(curve));
-    auto arc = std::make_unique<scheme::TShemArc>();
-    arc->P1 = {1180, 440};
-    arc->P2 = {1260, 520};
-    arc->Color = 0x0000FF;
-    arc->PenWidth = 2;
-    arc->BrushStyle = 1;
-    arc->StartAngle = 0;
-    arc->EndAngle = std::numbers::pi;
-    add(std::move(arc));
-    for (int r : {0, 3}) {
-        auto tr = std::make_unique<blocks::TBlockEquipment>();
-        tr->FragmentNo = 3;
-        tr->Origin = {1000 + r * 40, 420};
-        tr->Rotation = r;
-        tr->Color = 0xFFFFFF;
-        tr->EqCode = 500;
-        tr->EqNum = r;
-        add(std::move(tr));
-    }
-    auto ref = std::make_unique<blocks::TBlockRef>();
-    ref->FragmentNo = 1;
-    ref->Origin = {80, 380};
-    ref->RefKind = 'Q';
-    ref->RefNumber = 7;
-    add(std::move(ref));
+    s.curve({{1100, 320}, {1150, 420}, {1250, 380}, {1220, 480}}, 0xFFFFFF, 2);
+    s.arc({1180, 440}, {1260, 520}, 0, std::numbers::pi, 0x0000FF, 2, 1);
+    for (int r : {0, 3}) s.device<blocks::TBlockEquipment>(3, {1000 + r * 40, 420}, 0xFFFFFF, r, 500, r);
+    auto& ref = s.block<blocks::TBlockRef>(1, {80, 380}, 0);
+    ref.RefKind = 'Q';
+    ref.RefNumber = 7;
 
-    scheme::TPartList parts;
-    for (int i = 1; i <= 6; ++i)
-        parts.Add(std::make_unique<scheme::TPart>(i, 0, 0, platform::utf8ToCp1251("Секція " + std::to_string(i))));
-    writeFile(dir + "/ss001.shm",
-              scheme::schemeFileBytes(scheme::TShemHeader::standard(),
-                                      {"", "C:\\SKORNA\\FRAG.FRG", "", "", ""}, list, parts));
+    for (int i = 1; i <= 6; ++i) s.section(i, platform::utf8ToCp1251("Секція " + std::to_string(i)));
+    s.write(dir + "/ss001.shm");
 }
 
 }  // namespace cli

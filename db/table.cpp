@@ -13,11 +13,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 
 #include "db/error.h"
 #include "db/paths.h"
 #include "db/session.h"
+#include "platform/pause.h"
 #include "platform/safefile.h"
 
 namespace db {
@@ -119,7 +119,7 @@ public:
                 throw DbError("Table " + m_label + busy + " (it holds " + m_path + ")", DbError::Cause::Busy,
                               m_path);
             if (g_lockWaitHook) g_lockWaitHook(m_path);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            platform::pause(std::chrono::milliseconds(20));
         }
     }
 

@@ -448,6 +448,117 @@ const char* const kSources[] = {
     QT_TRANSLATE_NOOP("skorna", "Про програму"),
     QT_TRANSLATE_NOOP("skorna", "; a second start cannot hand its files over"),
     QT_TRANSLATE_NOOP("skorna", "Версія, ліцензія, папка встановлення (F1)"),
+    QT_TRANSLATE_NOOP("skorna", "Usage: "),
+    QT_TRANSLATE_NOOP("skorna",
+                      "Reads scheme files, fragment libraries and tables of a Skorna installation.\n"
+                      "JSON goes to standard output (UTF-8). The exit status is 0 on success, 1 when the\n"
+                      "command fails (the message goes to standard error) and 2 for a wrong command line."),
+    QT_TRANSLATE_NOOP("skorna", "Commands:"),
+    QT_TRANSLATE_NOOP("skorna",
+                      "Options (each command takes those its --help lists; --name=VALUE also works):"),
+    QT_TRANSLATE_NOOP("skorna", "show the help (of a command, after its name)"),
+    QT_TRANSLATE_NOOP("skorna", "show the version"),
+    QT_TRANSLATE_NOOP("skorna", "Options:"),
+    QT_TRANSLATE_NOOP("skorna", "show this help"),
+    QT_TRANSLATE_NOOP("skorna", "use this fragment library instead of the one the scheme names"),
+    QT_TRANSLATE_NOOP("skorna",
+                      "installation the scheme belongs to (default: SKORNA_DIR, then the one\n"
+                      "the viewer used last, then the one the scheme lies in)"),
+    QT_TRANSLATE_NOOP("skorna", "device states from this table"),
+    QT_TRANSLATE_NOOP("skorna", "table password"),
+    QT_TRANSLATE_NOOP("skorna", "the file to write"),
+    QT_TRANSLATE_NOOP("skorna", "render: 1..10000, default: fit --size; print: 1..1000, default 100"),
+    QT_TRANSLATE_NOOP("skorna", "scheme point at the top-left corner (with --zoom)"),
+    QT_TRANSLATE_NOOP("skorna", "picture size in pixels (default 1600x1000)"),
+    QT_TRANSLATE_NOOP("skorna", "print in colour (default: black)"),
+    QT_TRANSLATE_NOOP("skorna", "leave out the pages on which nothing is drawn"),
+    QT_TRANSLATE_NOOP("skorna", "only the records that pass: (Kod='T')and(Num>12)"),
+    QT_TRANSLATE_NOOP("skorna", "write over existing files"),
+    QT_TRANSLATE_NOOP("skorna", "rebuild the station list"),
+    QT_TRANSLATE_NOOP("skorna", "rebuild the substation and switchgear lists"),
+    QT_TRANSLATE_NOOP("skorna", "write tables that session.ini places outside DIR"),
+    QT_TRANSLATE_NOOP("skorna",
+                      "the scheme as the viewer loads it: header, objects, sections,\n"
+                      "quick links and the messages shown on loading"),
+    QT_TRANSLATE_NOOP("skorna", "the fragments of a fragment library"),
+    QT_TRANSLATE_NOOP("skorna", "index of the object under the scheme point, or -1"),
+    QT_TRANSLATE_NOOP("skorna", "objects electrically connected to object INDEX"),
+    QT_TRANSLATE_NOOP("skorna",
+                      "the objects the viewer's find bar finds for TEXT, in its order:\n"
+                      "labels and texts containing it (any case), numbers and codes equal to it"),
+    QT_TRANSLATE_NOOP("skorna", "draws the scheme as the viewer shows it into -o OUT.png|OUT.svg|OUT.pdf"),
+    QT_TRANSLATE_NOOP("skorna",
+                      "prints the scheme on the page grid of the print dialog into -o OUT.pdf,\n"
+                      "every page onto an A4 page at 600 dpi, and lists the pages"),
+    QT_TRANSLATE_NOOP("skorna", "the fields and rows of a Paradox table"),
+    QT_TRANSLATE_NOOP(
+        "skorna",
+        "Texts are converted from the table's code page to UTF-8; numbers are JSON numbers and\n"
+        "empty fields are null. Filters compare fields with numbers or 'quoted texts', joined by\n"
+        "and/or."),
+    QT_TRANSLATE_NOOP("skorna", "writes a small sample scheme (ss001.shm) and its library"),
+    QT_TRANSLATE_NOOP("skorna", "Existing files are not overwritten unless --force is given."),
+    QT_TRANSLATE_NOOP("skorna", "writes a complete demo installation for `skorna --dir DIR`"),
+    QT_TRANSLATE_NOOP("skorna",
+                      "validates an installation: one line per problem, then a summary;\n"
+                      "exit status 1 when anything is wrong"),
+    QT_TRANSLATE_NOOP("skorna",
+                      "rebuilds the generated lists as the main window's buttons do\n"
+                      "(--stations or --substations)"),
+    QT_TRANSLATE_NOOP(
+        "skorna",
+        "The window's messages go to standard error as they come, and so does the progress when it\n"
+        "is a terminal. The exit status is 1 when anything failed; the last line says whether the\n"
+        "list was written and how many rows each list got. option.ini must name a railway and a\n"
+        "district of the directory tables. Tables that session.ini places outside DIR are written\n"
+        "only with --allow-outside."),
+    QT_TRANSLATE_NOOP("skorna", " needs a value"),
+    QT_TRANSLATE_NOOP("skorna", " needs two values"),
+    QT_TRANSLATE_NOOP("skorna", " takes two values"),
+    QT_TRANSLATE_NOOP("skorna",
+                      "Serves the district's schemes with live equipment states to browsers, read-only."),
+    QT_TRANSLATE_NOOP("skorna",
+                      "the installation (with option.ini and session.ini); nothing is written to it"),
+    QT_TRANSLATE_NOOP("skorna", "where to listen (default 127.0.0.1:8080)"),
+    QT_TRANSLATE_NOOP("skorna", "users allowed in: a file written by htpasswd -B (bcrypt)"),
+    QT_TRANSLATE_NOOP("skorna", "TLS certificate (PEM), with --key"),
+    QT_TRANSLATE_NOOP("skorna", "TLS private key (PEM)"),
+    QT_TRANSLATE_NOOP("skorna", "allow a non-loopback address without TLS and users (closed networks only)"),
+    QT_TRANSLATE_NOOP("skorna", "--dir is required"),
+    QT_TRANSLATE_NOOP("skorna", "unknown argument "),
+    QT_TRANSLATE_NOOP("skorna", "--listen takes ADDR:PORT"),
+    QT_TRANSLATE_NOOP(
+        "skorna", "--listen takes ADDR:PORT with a numeric address, such as 127.0.0.1:8080 or [::1]:8080"),
+    QT_TRANSLATE_NOOP("skorna", "--cert and --key go together"),
+    QT_TRANSLATE_NOOP("skorna", "listening on "),
+    QT_TRANSLATE_NOOP("skorna",
+                      " (not loopback) needs --users and --cert/--key, or --insecure on a closed network"),
+    QT_TRANSLATE_NOOP("skorna", "WARNING: --insecure: "),
+    QT_TRANSLATE_NOOP("skorna", " is served to the network without TLS and without users"),
+    QT_TRANSLATE_NOOP("skorna", " is served to the network without TLS"),
+    QT_TRANSLATE_NOOP("skorna", " is served to the network without users"),
+    QT_TRANSLATE_NOOP("skorna", "Viewer of the electrical schemes of a power-supply district."),
+    QT_TRANSLATE_NOOP("skorna", "Show this help and exit."),
+    QT_TRANSLATE_NOOP("skorna", "Show the version and exit."),
+    QT_TRANSLATE_NOOP(
+        "skorna",
+        "Installation directory (option.ini, session.ini, vesk<circuit> directories); by default SKORNA_DIR, "
+        "then the one of the last start, then the directory of the program; else one is asked for."),
+    QT_TRANSLATE_NOOP("skorna", "[Qt options]"),
+    QT_TRANSLATE_NOOP("skorna",
+                      "Each FILE.shm opens in a scheme window, with the installation it lies in, if any;\n"
+                      "otherwise with the fragment library beside it and no equipment states. When the\n"
+                      "viewer runs already, the files open in it."),
+    QT_TRANSLATE_NOOP(
+        "skorna",
+        "Qt's standard options are accepted too: -platform NAME, -style NAME, -reverse, ...\n"
+        "The database session's aliases are read from SKORNA_SESSION when it is set, otherwise\n"
+        "from session.ini in the installation directory."),
+    QT_TRANSLATE_NOOP("skorna", "Unknown option '"),
+    QT_TRANSLATE_NOOP("skorna", "Unknown options: "),
+    QT_TRANSLATE_NOOP("skorna", "Missing value after '"),
+    QT_TRANSLATE_NOOP("skorna", "Unexpected value after '"),
+    QT_TRANSLATE_NOOP("skorna", "Try 'skorna --help'."),
 };
 
 }  // namespace

@@ -433,20 +433,6 @@ std::string TShemFileObjStream::rewriteFragLibName(const std::string& stored, co
     return programDir + dir + file;
 }
 
-std::vector<uint8_t> schemeFileBytes(const TShemHeader& header, const std::array<std::string, 5>& strings,
-                                     const TShemList& objects, const TPartList& sections) {
-    TShemFileObjStream s("", "");
-    s.Header = header;
-    s.Strings = strings;
-    s.OpenWrite();
-    s.WriteObject(&objects);
-    s.WriteObject(&sections);
-    TQuickPoint quick;
-    s.WriteObject(&quick);
-    s.Close();
-    return s.bytes();
-}
-
 std::string fileNamePart(const std::string& path) {
     const size_t p = path.find_last_of("\\/:");
     return p == std::string::npos ? path : path.substr(p + 1);

@@ -173,11 +173,6 @@ private:
     std::string m_programDir;
 };
 
-/// The bytes of a scheme file: the header block and the five strings, the objects, the sections
-/// and ten empty quick links (what the editor writes, for demonstrations, tests and benchmarks).
-std::vector<uint8_t> schemeFileBytes(const TShemHeader& header, const std::array<std::string, 5>& strings,
-                                     const TShemList& objects, const TPartList& sections);
-
 /// The file-name part of a stored path: the text after its last backslash, slash or colon.
 std::string fileNamePart(const std::string& path);
 

@@ -4,11 +4,11 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
-#include <thread>
 
 #include "db/filter.h"
 #include "db/session.h"
 #include "platform/codec.h"
+#include "platform/pause.h"
 
 namespace site {
 
@@ -191,12 +191,12 @@ void NpoStateSource::refresh() {
         if (attempt(freshWaits >= 4, reason)) return;
         if (reason.empty()) {  // caught within a step of its change
             ++freshWaits;
-            std::this_thread::sleep_for(kFreshStep);
+            platform::pause(kFreshStep);
             continue;
         }
         freshWaits = 0;
         if (std::chrono::steady_clock::now() > deadline) failed(reason);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        platform::pause(std::chrono::milliseconds(10));
     }
 }
 

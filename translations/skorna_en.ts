@@ -1603,5 +1603,325 @@
         <source>; a second start cannot hand its files over</source>
         <translation>; a second start cannot hand its files over</translation>
     </message>
+    <message>
+        <source>Usage: </source>
+        <translation>Usage: </translation>
+    </message>
+    <message>
+        <source>Reads scheme files, fragment libraries and tables of a Skorna installation.
+JSON goes to standard output (UTF-8). The exit status is 0 on success, 1 when the
+command fails (the message goes to standard error) and 2 for a wrong command line.</source>
+        <translation>Reads scheme files, fragment libraries and tables of a Skorna installation.
+JSON goes to standard output (UTF-8). The exit status is 0 on success, 1 when the
+command fails (the message goes to standard error) and 2 for a wrong command line.</translation>
+    </message>
+    <message>
+        <source>Commands:</source>
+        <translation>Commands:</translation>
+    </message>
+    <message>
+        <source>Options (each command takes those its --help lists; --name=VALUE also works):</source>
+        <translation>Options (each command takes those its --help lists; --name=VALUE also works):</translation>
+    </message>
+    <message>
+        <source>show the help (of a command, after its name)</source>
+        <translation>show the help (of a command, after its name)</translation>
+    </message>
+    <message>
+        <source>show the version</source>
+        <translation>show the version</translation>
+    </message>
+    <message>
+        <source>Options:</source>
+        <translation>Options:</translation>
+    </message>
+    <message>
+        <source>show this help</source>
+        <translation>show this help</translation>
+    </message>
+    <message>
+        <source>use this fragment library instead of the one the scheme names</source>
+        <translation>use this fragment library instead of the one the scheme names</translation>
+    </message>
+    <message>
+        <source>installation the scheme belongs to (default: SKORNA_DIR, then the one
+the viewer used last, then the one the scheme lies in)</source>
+        <translation>installation the scheme belongs to (default: SKORNA_DIR, then the one
+the viewer used last, then the one the scheme lies in)</translation>
+    </message>
+    <message>
+        <source>device states from this table</source>
+        <translation>device states from this table</translation>
+    </message>
+    <message>
+        <source>table password</source>
+        <translation>table password</translation>
+    </message>
+    <message>
+        <source>the file to write</source>
+        <translation>the file to write</translation>
+    </message>
+    <message>
+        <source>render: 1..10000, default: fit --size; print: 1..1000, default 100</source>
+        <translation>render: 1..10000, default: fit --size; print: 1..1000, default 100</translation>
+    </message>
+    <message>
+        <source>scheme point at the top-left corner (with --zoom)</source>
+        <translation>scheme point at the top-left corner (with --zoom)</translation>
+    </message>
+    <message>
+        <source>picture size in pixels (default 1600x1000)</source>
+        <translation>picture size in pixels (default 1600x1000)</translation>
+    </message>
+    <message>
+        <source>print in colour (default: black)</source>
+        <translation>print in colour (default: black)</translation>
+    </message>
+    <message>
+        <source>leave out the pages on which nothing is drawn</source>
+        <translation>leave out the pages on which nothing is drawn</translation>
+    </message>
+    <message>
+        <source>only the records that pass: (Kod=&apos;T&apos;)and(Num&gt;12)</source>
+        <translation>only the records that pass: (Kod=&apos;T&apos;)and(Num&gt;12)</translation>
+    </message>
+    <message>
+        <source>write over existing files</source>
+        <translation>write over existing files</translation>
+    </message>
+    <message>
+        <source>rebuild the station list</source>
+        <translation>rebuild the station list</translation>
+    </message>
+    <message>
+        <source>rebuild the substation and switchgear lists</source>
+        <translation>rebuild the substation and switchgear lists</translation>
+    </message>
+    <message>
+        <source>write tables that session.ini places outside DIR</source>
+        <translation>write tables that session.ini places outside DIR</translation>
+    </message>
+    <message>
+        <source>the scheme as the viewer loads it: header, objects, sections,
+quick links and the messages shown on loading</source>
+        <translation>the scheme as the viewer loads it: header, objects, sections,
+quick links and the messages shown on loading</translation>
+    </message>
+    <message>
+        <source>the fragments of a fragment library</source>
+        <translation>the fragments of a fragment library</translation>
+    </message>
+    <message>
+        <source>index of the object under the scheme point, or -1</source>
+        <translation>index of the object under the scheme point, or -1</translation>
+    </message>
+    <message>
+        <source>objects electrically connected to object INDEX</source>
+        <translation>objects electrically connected to object INDEX</translation>
+    </message>
+    <message>
+        <source>the objects the viewer&apos;s find bar finds for TEXT, in its order:
+labels and texts containing it (any case), numbers and codes equal to it</source>
+        <translation>the objects the viewer&apos;s find bar finds for TEXT, in its order:
+labels and texts containing it (any case), numbers and codes equal to it</translation>
+    </message>
+    <message>
+        <source>draws the scheme as the viewer shows it into -o OUT.png|OUT.svg|OUT.pdf</source>
+        <translation>draws the scheme as the viewer shows it into -o OUT.png|OUT.svg|OUT.pdf</translation>
+    </message>
+    <message>
+        <source>prints the scheme on the page grid of the print dialog into -o OUT.pdf,
+every page onto an A4 page at 600 dpi, and lists the pages</source>
+        <translation>prints the scheme on the page grid of the print dialog into -o OUT.pdf,
+every page onto an A4 page at 600 dpi, and lists the pages</translation>
+    </message>
+    <message>
+        <source>the fields and rows of a Paradox table</source>
+        <translation>the fields and rows of a Paradox table</translation>
+    </message>
+    <message>
+        <source>Texts are converted from the table&apos;s code page to UTF-8; numbers are JSON numbers and
+empty fields are null. Filters compare fields with numbers or &apos;quoted texts&apos;, joined by
+and/or.</source>
+        <translation>Texts are converted from the table&apos;s code page to UTF-8; numbers are JSON numbers and
+empty fields are null. Filters compare fields with numbers or &apos;quoted texts&apos;, joined by
+and/or.</translation>
+    </message>
+    <message>
+        <source>writes a small sample scheme (ss001.shm) and its library</source>
+        <translation>writes a small sample scheme (ss001.shm) and its library</translation>
+    </message>
+    <message>
+        <source>Existing files are not overwritten unless --force is given.</source>
+        <translation>Existing files are not overwritten unless --force is given.</translation>
+    </message>
+    <message>
+        <source>writes a complete demo installation for `skorna --dir DIR`</source>
+        <translation>writes a complete demo installation for `skorna --dir DIR`</translation>
+    </message>
+    <message>
+        <source>validates an installation: one line per problem, then a summary;
+exit status 1 when anything is wrong</source>
+        <translation>validates an installation: one line per problem, then a summary;
+exit status 1 when anything is wrong</translation>
+    </message>
+    <message>
+        <source>rebuilds the generated lists as the main window&apos;s buttons do
+(--stations or --substations)</source>
+        <translation>rebuilds the generated lists as the main window&apos;s buttons do
+(--stations or --substations)</translation>
+    </message>
+    <message>
+        <source>The window&apos;s messages go to standard error as they come, and so does the progress when it
+is a terminal. The exit status is 1 when anything failed; the last line says whether the
+list was written and how many rows each list got. option.ini must name a railway and a
+district of the directory tables. Tables that session.ini places outside DIR are written
+only with --allow-outside.</source>
+        <translation>The window&apos;s messages go to standard error as they come, and so does the progress when it
+is a terminal. The exit status is 1 when anything failed; the last line says whether the
+list was written and how many rows each list got. option.ini must name a railway and a
+district of the directory tables. Tables that session.ini places outside DIR are written
+only with --allow-outside.</translation>
+    </message>
+    <message>
+        <source> needs a value</source>
+        <translation> needs a value</translation>
+    </message>
+    <message>
+        <source> needs two values</source>
+        <translation> needs two values</translation>
+    </message>
+    <message>
+        <source> takes two values</source>
+        <translation> takes two values</translation>
+    </message>
+    <message>
+        <source>Serves the district&apos;s schemes with live equipment states to browsers, read-only.</source>
+        <translation>Serves the district&apos;s schemes with live equipment states to browsers, read-only.</translation>
+    </message>
+    <message>
+        <source>the installation (with option.ini and session.ini); nothing is written to it</source>
+        <translation>the installation (with option.ini and session.ini); nothing is written to it</translation>
+    </message>
+    <message>
+        <source>where to listen (default 127.0.0.1:8080)</source>
+        <translation>where to listen (default 127.0.0.1:8080)</translation>
+    </message>
+    <message>
+        <source>users allowed in: a file written by htpasswd -B (bcrypt)</source>
+        <translation>users allowed in: a file written by htpasswd -B (bcrypt)</translation>
+    </message>
+    <message>
+        <source>TLS certificate (PEM), with --key</source>
+        <translation>TLS certificate (PEM), with --key</translation>
+    </message>
+    <message>
+        <source>TLS private key (PEM)</source>
+        <translation>TLS private key (PEM)</translation>
+    </message>
+    <message>
+        <source>allow a non-loopback address without TLS and users (closed networks only)</source>
+        <translation>allow a non-loopback address without TLS and users (closed networks only)</translation>
+    </message>
+    <message>
+        <source>--dir is required</source>
+        <translation>--dir is required</translation>
+    </message>
+    <message>
+        <source>unknown argument </source>
+        <translation>unknown argument </translation>
+    </message>
+    <message>
+        <source>--listen takes ADDR:PORT</source>
+        <translation>--listen takes ADDR:PORT</translation>
+    </message>
+    <message>
+        <source>--listen takes ADDR:PORT with a numeric address, such as 127.0.0.1:8080 or [::1]:8080</source>
+        <translation>--listen takes ADDR:PORT with a numeric address, such as 127.0.0.1:8080 or [::1]:8080</translation>
+    </message>
+    <message>
+        <source>--cert and --key go together</source>
+        <translation>--cert and --key go together</translation>
+    </message>
+    <message>
+        <source>listening on </source>
+        <translation>listening on </translation>
+    </message>
+    <message>
+        <source> (not loopback) needs --users and --cert/--key, or --insecure on a closed network</source>
+        <translation> (not loopback) needs --users and --cert/--key, or --insecure on a closed network</translation>
+    </message>
+    <message>
+        <source>WARNING: --insecure: </source>
+        <translation>WARNING: --insecure: </translation>
+    </message>
+    <message>
+        <source> is served to the network without TLS and without users</source>
+        <translation> is served to the network without TLS and without users</translation>
+    </message>
+    <message>
+        <source> is served to the network without TLS</source>
+        <translation> is served to the network without TLS</translation>
+    </message>
+    <message>
+        <source> is served to the network without users</source>
+        <translation> is served to the network without users</translation>
+    </message>
+    <message>
+        <source>Viewer of the electrical schemes of a power-supply district.</source>
+        <translation>Viewer of the electrical schemes of a power-supply district.</translation>
+    </message>
+    <message>
+        <source>Show this help and exit.</source>
+        <translation>Show this help and exit.</translation>
+    </message>
+    <message>
+        <source>Show the version and exit.</source>
+        <translation>Show the version and exit.</translation>
+    </message>
+    <message>
+        <source>Installation directory (option.ini, session.ini, vesk&lt;circuit&gt; directories); by default SKORNA_DIR, then the one of the last start, then the directory of the program; else one is asked for.</source>
+        <translation>Installation directory (option.ini, session.ini, vesk&lt;circuit&gt; directories); by default SKORNA_DIR, then the one of the last start, then the directory of the program; else one is asked for.</translation>
+    </message>
+    <message>
+        <source>[Qt options]</source>
+        <translation>[Qt options]</translation>
+    </message>
+    <message>
+        <source>Each FILE.shm opens in a scheme window, with the installation it lies in, if any;
+otherwise with the fragment library beside it and no equipment states. When the
+viewer runs already, the files open in it.</source>
+        <translation>Each FILE.shm opens in a scheme window, with the installation it lies in, if any;
+otherwise with the fragment library beside it and no equipment states. When the
+viewer runs already, the files open in it.</translation>
+    </message>
+    <message>
+        <source>Qt&apos;s standard options are accepted too: -platform NAME, -style NAME, -reverse, ...
+The database session&apos;s aliases are read from SKORNA_SESSION when it is set, otherwise
+from session.ini in the installation directory.</source>
+        <translation>Qt&apos;s standard options are accepted too: -platform NAME, -style NAME, -reverse, ...
+The database session&apos;s aliases are read from SKORNA_SESSION when it is set, otherwise
+from session.ini in the installation directory.</translation>
+    </message>
+    <message>
+        <source>Unknown option &apos;</source>
+        <translation>Unknown option &apos;</translation>
+    </message>
+    <message>
+        <source>Unknown options: </source>
+        <translation>Unknown options: </translation>
+    </message>
+    <message>
+        <source>Missing value after &apos;</source>
+        <translation>Missing value after &apos;</translation>
+    </message>
+    <message>
+        <source>Unexpected value after &apos;</source>
+        <translation>Unexpected value after &apos;</translation>
+    </message>
+    <message>
+        <source>Try &apos;skorna --help&apos;.</source>
+        <translation>Try &apos;skorna --help&apos;.</translation>
+    </message>
 </context>
 </TS>

@@ -1603,5 +1603,327 @@
         <source>; a second start cannot hand its files over</source>
         <translation>; наступний запуск не зможе передати свої файли</translation>
     </message>
+    <message>
+        <source>Usage: </source>
+        <translation>Використання: </translation>
+    </message>
+    <message>
+        <source>Reads scheme files, fragment libraries and tables of a Skorna installation.
+JSON goes to standard output (UTF-8). The exit status is 0 on success, 1 when the
+command fails (the message goes to standard error) and 2 for a wrong command line.</source>
+        <translation>Читає файли схем, бібліотеки фрагментів і таблиці встановлення Skorna.
+JSON іде у стандартний вивід (UTF-8). Код завершення: 0 — успіх, 1 — команда не
+вдалася (повідомлення йде у стандартний потік помилок), 2 — хибний командний рядок.</translation>
+    </message>
+    <message>
+        <source>Commands:</source>
+        <translation>Команди:</translation>
+    </message>
+    <message>
+        <source>Options (each command takes those its --help lists; --name=VALUE also works):</source>
+        <translation>Параметри (кожна команда приймає ті, що перелічує її --help; можна й --name=VALUE):</translation>
+    </message>
+    <message>
+        <source>show the help (of a command, after its name)</source>
+        <translation>показати довідку (команди — після її назви)</translation>
+    </message>
+    <message>
+        <source>show the version</source>
+        <translation>показати версію</translation>
+    </message>
+    <message>
+        <source>Options:</source>
+        <translation>Параметри:</translation>
+    </message>
+    <message>
+        <source>show this help</source>
+        <translation>показати цю довідку</translation>
+    </message>
+    <message>
+        <source>use this fragment library instead of the one the scheme names</source>
+        <translation>бібліотека фрагментів замість тієї, яку називає схема</translation>
+    </message>
+    <message>
+        <source>installation the scheme belongs to (default: SKORNA_DIR, then the one
+the viewer used last, then the one the scheme lies in)</source>
+        <translation>встановлення, до якого належить схема (типово: SKORNA_DIR, потім те,
+з яким переглядач працював востаннє, потім те, у якому лежить схема)</translation>
+    </message>
+    <message>
+        <source>device states from this table</source>
+        <translation>стани обладнання з цієї таблиці</translation>
+    </message>
+    <message>
+        <source>table password</source>
+        <translation>пароль таблиці</translation>
+    </message>
+    <message>
+        <source>the file to write</source>
+        <translation>файл, у який писати</translation>
+    </message>
+    <message>
+        <source>render: 1..10000, default: fit --size; print: 1..1000, default 100</source>
+        <translation>render: 1..10000, типово — вписати в --size; print: 1..1000, типово 100</translation>
+    </message>
+    <message>
+        <source>scheme point at the top-left corner (with --zoom)</source>
+        <translation>точка схеми в лівому верхньому куті (разом із --zoom)</translation>
+    </message>
+    <message>
+        <source>picture size in pixels (default 1600x1000)</source>
+        <translation>розмір зображення в пікселях (типово 1600x1000)</translation>
+    </message>
+    <message>
+        <source>print in colour (default: black)</source>
+        <translation>друкувати в кольорі (типово — чорним)</translation>
+    </message>
+    <message>
+        <source>leave out the pages on which nothing is drawn</source>
+        <translation>пропустити сторінки, на яких нічого не намальовано</translation>
+    </message>
+    <message>
+        <source>only the records that pass: (Kod=&apos;T&apos;)and(Num&gt;12)</source>
+        <translation>лише записи, що проходять фільтр: (Kod=&apos;T&apos;)and(Num&gt;12)</translation>
+    </message>
+    <message>
+        <source>write over existing files</source>
+        <translation>перезаписати наявні файли</translation>
+    </message>
+    <message>
+        <source>rebuild the station list</source>
+        <translation>перебудувати перелік станцій</translation>
+    </message>
+    <message>
+        <source>rebuild the substation and switchgear lists</source>
+        <translation>перебудувати переліки підстанцій і розподільчих пристроїв</translation>
+    </message>
+    <message>
+        <source>write tables that session.ini places outside DIR</source>
+        <translation>записувати таблиці, які session.ini розміщує поза DIR</translation>
+    </message>
+    <message>
+        <source>the scheme as the viewer loads it: header, objects, sections,
+quick links and the messages shown on loading</source>
+        <translation>схема, як її завантажує переглядач: заголовок, об&apos;єкти, секції,
+швидкі посилання й повідомлення, показані під час завантаження</translation>
+    </message>
+    <message>
+        <source>the fragments of a fragment library</source>
+        <translation>фрагменти бібліотеки фрагментів</translation>
+    </message>
+    <message>
+        <source>index of the object under the scheme point, or -1</source>
+        <translation>номер об&apos;єкта під точкою схеми або -1</translation>
+    </message>
+    <message>
+        <source>objects electrically connected to object INDEX</source>
+        <translation>об&apos;єкти, електрично з&apos;єднані з об&apos;єктом INDEX</translation>
+    </message>
+    <message>
+        <source>the objects the viewer&apos;s find bar finds for TEXT, in its order:
+labels and texts containing it (any case), numbers and codes equal to it</source>
+        <translation>об&apos;єкти, які рядок пошуку переглядача знаходить для TEXT, у його
+порядку: позначення й тексти, що містять TEXT (будь-який регістр),
+номери й коди, рівні TEXT</translation>
+    </message>
+    <message>
+        <source>draws the scheme as the viewer shows it into -o OUT.png|OUT.svg|OUT.pdf</source>
+        <translation>малює схему, як її показує переглядач, у -o OUT.png|OUT.svg|OUT.pdf</translation>
+    </message>
+    <message>
+        <source>prints the scheme on the page grid of the print dialog into -o OUT.pdf,
+every page onto an A4 page at 600 dpi, and lists the pages</source>
+        <translation>друкує схему за сіткою сторінок вікна друку в -o OUT.pdf,
+кожну сторінку на аркуш A4 з роздільністю 600 точок на дюйм,
+і перелічує сторінки</translation>
+    </message>
+    <message>
+        <source>the fields and rows of a Paradox table</source>
+        <translation>поля й рядки таблиці Paradox</translation>
+    </message>
+    <message>
+        <source>Texts are converted from the table&apos;s code page to UTF-8; numbers are JSON numbers and
+empty fields are null. Filters compare fields with numbers or &apos;quoted texts&apos;, joined by
+and/or.</source>
+        <translation>Тексти перекодовуються з кодової сторінки таблиці в UTF-8; числа стають числами JSON,
+а порожні поля — null. Фільтри порівнюють поля з числами або &apos;текстами в лапках&apos;,
+порівняння з&apos;єднуються через and/or.</translation>
+    </message>
+    <message>
+        <source>writes a small sample scheme (ss001.shm) and its library</source>
+        <translation>записує невелику схему-зразок (ss001.shm) та її бібліотеку</translation>
+    </message>
+    <message>
+        <source>Existing files are not overwritten unless --force is given.</source>
+        <translation>Наявні файли не перезаписуються, якщо не задано --force.</translation>
+    </message>
+    <message>
+        <source>writes a complete demo installation for `skorna --dir DIR`</source>
+        <translation>записує повне демонстраційне встановлення для `skorna --dir DIR`</translation>
+    </message>
+    <message>
+        <source>validates an installation: one line per problem, then a summary;
+exit status 1 when anything is wrong</source>
+        <translation>перевіряє встановлення: по рядку на кожну проблему, потім підсумок;
+код завершення 1, якщо щось не так</translation>
+    </message>
+    <message>
+        <source>rebuilds the generated lists as the main window&apos;s buttons do
+(--stations or --substations)</source>
+        <translation>перебудовує згенеровані переліки, як кнопки головного вікна
+(--stations або --substations)</translation>
+    </message>
+    <message>
+        <source>The window&apos;s messages go to standard error as they come, and so does the progress when it
+is a terminal. The exit status is 1 when anything failed; the last line says whether the
+list was written and how many rows each list got. option.ini must name a railway and a
+district of the directory tables. Tables that session.ini places outside DIR are written
+only with --allow-outside.</source>
+        <translation>Повідомлення вікна йдуть у стандартний потік помилок, щойно з&apos;являються, а з ними й
+поступ, якщо це термінал. Код завершення 1, якщо щось не вдалося; останній рядок каже,
+чи записано перелік і скільки рядків отримав кожен перелік. У option.ini мають бути
+залізниця й дистанція з таблиць довідників. Таблиці, які session.ini розміщує поза DIR,
+записуються лише з --allow-outside.</translation>
+    </message>
+    <message>
+        <source> needs a value</source>
+        <translation> потребує значення</translation>
+    </message>
+    <message>
+        <source> needs two values</source>
+        <translation> потребує двох значень</translation>
+    </message>
+    <message>
+        <source> takes two values</source>
+        <translation> приймає два значення</translation>
+    </message>
+    <message>
+        <source>Serves the district&apos;s schemes with live equipment states to browsers, read-only.</source>
+        <translation>Показує схеми дистанції з поточними станами обладнання у браузерах, лише для читання.</translation>
+    </message>
+    <message>
+        <source>the installation (with option.ini and session.ini); nothing is written to it</source>
+        <translation>встановлення (з option.ini і session.ini); у нього нічого не записується</translation>
+    </message>
+    <message>
+        <source>where to listen (default 127.0.0.1:8080)</source>
+        <translation>де слухати (типово 127.0.0.1:8080)</translation>
+    </message>
+    <message>
+        <source>users allowed in: a file written by htpasswd -B (bcrypt)</source>
+        <translation>користувачі з доступом: файл, записаний htpasswd -B (bcrypt)</translation>
+    </message>
+    <message>
+        <source>TLS certificate (PEM), with --key</source>
+        <translation>сертифікат TLS (PEM), разом із --key</translation>
+    </message>
+    <message>
+        <source>TLS private key (PEM)</source>
+        <translation>закритий ключ TLS (PEM)</translation>
+    </message>
+    <message>
+        <source>allow a non-loopback address without TLS and users (closed networks only)</source>
+        <translation>дозволити нелокальну адресу без TLS і користувачів (лише в закритих мережах)</translation>
+    </message>
+    <message>
+        <source>--dir is required</source>
+        <translation>--dir обов&apos;язковий</translation>
+    </message>
+    <message>
+        <source>unknown argument </source>
+        <translation>невідомий аргумент </translation>
+    </message>
+    <message>
+        <source>--listen takes ADDR:PORT</source>
+        <translation>--listen приймає ADDR:PORT</translation>
+    </message>
+    <message>
+        <source>--listen takes ADDR:PORT with a numeric address, such as 127.0.0.1:8080 or [::1]:8080</source>
+        <translation>--listen приймає ADDR:PORT із числовою адресою, наприклад 127.0.0.1:8080 або [::1]:8080</translation>
+    </message>
+    <message>
+        <source>--cert and --key go together</source>
+        <translation>--cert і --key задаються разом</translation>
+    </message>
+    <message>
+        <source>listening on </source>
+        <translation>слухати на </translation>
+    </message>
+    <message>
+        <source> (not loopback) needs --users and --cert/--key, or --insecure on a closed network</source>
+        <translation> (нелокальна адреса) потребує --users і --cert/--key або --insecure у закритій мережі</translation>
+    </message>
+    <message>
+        <source>WARNING: --insecure: </source>
+        <translation>УВАГА: --insecure: </translation>
+    </message>
+    <message>
+        <source> is served to the network without TLS and without users</source>
+        <translation> доступний у мережі без TLS і без користувачів</translation>
+    </message>
+    <message>
+        <source> is served to the network without TLS</source>
+        <translation> доступний у мережі без TLS</translation>
+    </message>
+    <message>
+        <source> is served to the network without users</source>
+        <translation> доступний у мережі без користувачів</translation>
+    </message>
+    <message>
+        <source>Viewer of the electrical schemes of a power-supply district.</source>
+        <translation>Перегляд електричних схем дистанції електропостачання.</translation>
+    </message>
+    <message>
+        <source>Show this help and exit.</source>
+        <translation>Показати цю довідку й вийти.</translation>
+    </message>
+    <message>
+        <source>Show the version and exit.</source>
+        <translation>Показати версію й вийти.</translation>
+    </message>
+    <message>
+        <source>Installation directory (option.ini, session.ini, vesk&lt;circuit&gt; directories); by default SKORNA_DIR, then the one of the last start, then the directory of the program; else one is asked for.</source>
+        <translation>Папка встановлення (option.ini, session.ini, папки vesk&lt;коло&gt;); типово SKORNA_DIR, потім папка останнього запуску, потім папка програми; інакше її буде запитано.</translation>
+    </message>
+    <message>
+        <source>[Qt options]</source>
+        <translation>[параметри Qt]</translation>
+    </message>
+    <message>
+        <source>Each FILE.shm opens in a scheme window, with the installation it lies in, if any;
+otherwise with the fragment library beside it and no equipment states. When the
+viewer runs already, the files open in it.</source>
+        <translation>Кожен FILE.shm відкривається у вікні схеми разом із встановленням, у якому лежить,
+якщо таке є; інакше — з бібліотекою фрагментів поруч і без станів обладнання. Якщо
+переглядач уже працює, файли відкриваються в ньому.</translation>
+    </message>
+    <message>
+        <source>Qt&apos;s standard options are accepted too: -platform NAME, -style NAME, -reverse, ...
+The database session&apos;s aliases are read from SKORNA_SESSION when it is set, otherwise
+from session.ini in the installation directory.</source>
+        <translation>Приймаються й стандартні параметри Qt: -platform NAME, -style NAME, -reverse, ...
+Псевдоніми сеансу бази даних читаються з SKORNA_SESSION, якщо її задано, інакше
+з session.ini у папці встановлення.</translation>
+    </message>
+    <message>
+        <source>Unknown option &apos;</source>
+        <translation>Невідомий параметр &apos;</translation>
+    </message>
+    <message>
+        <source>Unknown options: </source>
+        <translation>Невідомі параметри: </translation>
+    </message>
+    <message>
+        <source>Missing value after &apos;</source>
+        <translation>Немає значення після &apos;</translation>
+    </message>
+    <message>
+        <source>Unexpected value after &apos;</source>
+        <translation>Зайве значення після &apos;</translation>
+    </message>
+    <message>
+        <source>Try &apos;skorna --help&apos;.</source>
+        <translation>Див. &apos;skorna --help&apos;.</translation>
+    </message>
 </context>
 </TS>

@@ -8,11 +8,14 @@
 #include <QSslKey>
 #include <QSslServer>
 #include <QTcpServer>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "blocks/kinds.h"
+#include "platform/pause.h"
+#include "platform/texts.h"
 #include "site/startup.h"
 #include "web/auth.h"
 #include "web/server.h"
@@ -20,17 +23,35 @@
 
 namespace {
 
-const char* const kUsage =
-    "Usage: skorna-web --dir INSTALLATION [--listen ADDR:PORT] [--users FILE --cert CERT --key KEY]\n"
-    "                  [--insecure]\n"
-    "Serves the district's schemes with live equipment states to browsers, read-only.\n"
-    "  --dir DIR          the installation (with option.ini and session.ini); nothing is written to it\n"
-    "  --listen ADDR:PORT where to listen (default 127.0.0.1:8080)\n"
-    "  --users FILE       users allowed in: a file written by htpasswd -B (bcrypt)\n"
-    "  --cert FILE        TLS certificate (PEM), with --key\n"
-    "  --key FILE         TLS private key (PEM)\n"
-    "  --insecure         allow a non-loopback address without TLS and users (closed networks only)\n"
-    "  --help, --version\n";
+// The help in the locale's language: each sentence is in the catalogue as written here; the
+// options, their values and the program's name stay as they are.
+std::string usageText() {
+    using platform::tx;
+    const std::string usage = tx("Usage: ") + "skorna-web ";
+    size_t indent = 0;
+    for (const char c : usage) indent += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    std::string out =
+        usage + "--dir INSTALLATION [--listen ADDR:PORT] [--users FILE --cert CERT --key KEY]\n" +
+        std::string(indent, ' ') + "[--insecure]\n" +
+        tx("Serves the district's schemes with live equipment states to browsers, read-only.") + "\n";
+    const struct {
+        const char* option;
+        const char* help;
+    } options[] = {
+        {"--dir DIR", "the installation (with option.ini and session.ini); nothing is written to it"},
+        {"--listen ADDR:PORT", "where to listen (default 127.0.0.1:8080)"},
+        {"--users FILE", "users allowed in: a file written by htpasswd -B (bcrypt)"},
+        {"--cert FILE", "TLS certificate (PEM), with --key"},
+        {"--key FILE", "TLS private key (PEM)"},
+        {"--insecure", "allow a non-loopback address without TLS and users (closed networks only)"},
+    };
+    for (const auto& o : options) {
+        std::string line = std::string("  ") + o.option;
+        line.resize(std::max<size_t>(line.size() + 1, 21), ' ');
+        out += line + tx(o.help) + "\n";
+    }
+    return out + "  --help, --version\n";
+}
 
 void quietQt(QtMsgType type, const QMessageLogContext&, const QString& text) {
     if (type == QtFatalMsg || type == QtCriticalMsg)
@@ -38,13 +59,15 @@ void quietQt(QtMsgType type, const QMessageLogContext&, const QString& text) {
 }
 
 int usage(const std::string& why) {
-    std::fprintf(stderr, "skorna-web: %s\n%s", why.c_str(), kUsage);
+    std::fprintf(stderr, "skorna-web: %s\n%s", platform::tx(why).c_str(), usageText().c_str());
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The terminal's lines follow the locale, as skorna-cli's do.
+    platform::useTexts(platform::localeTextMode());
     std::string dir, listen = "127.0.0.1:8080", usersFile, certFile, keyFile;
     bool insecure = false;
     for (int i = 1; i < argc; ++i) {
@@ -55,7 +78,7 @@ int main(int argc, char** argv) {
             return true;
         };
         if (a == "--help") {
-            std::fputs(kUsage, stdout);
+            std::fputs(usageText().c_str(), stdout);
             return 0;
         }
         if (a == "--version") {
@@ -92,6 +115,7 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(quietQt);
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
+    platform::markEventLoopThread();
 
     const bool loopback = address.isLoopback();
     const bool tls = !certFile.empty();
@@ -99,11 +123,12 @@ int main(int argc, char** argv) {
         return usage("listening on " + listen +
                      " (not loopback) needs --users and --cert/--key, or --insecure on a closed network");
     if (!loopback && insecure && (!tls || usersFile.empty()))
-        std::fprintf(stderr, "skorna-web: WARNING: --insecure: %s is served to the network without %s\n",
-                     listen.c_str(),
-                     !tls && usersFile.empty() ? "TLS and without users"
-                     : !tls                    ? "TLS"
-                                               : "users");
+        std::fprintf(
+            stderr, "skorna-web: %s%s%s\n", platform::tx("WARNING: --insecure: ").c_str(), listen.c_str(),
+            platform::tx(!tls && usersFile.empty() ? " is served to the network without TLS and without users"
+                         : !tls                    ? " is served to the network without TLS"
+                                                   : " is served to the network without users")
+                .c_str());
 
     const site::InstallationChoice choice = site::findInstallation({dir, {}, {}, {}});
     if (!choice.error.empty()) {

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "app/viewerargs.h"
+#include "support/helplanguage.h"
 
 TEST(ViewerArgs, OwnAndQtOptions) {
     using A = app::ViewerArgs::Action;
@@ -102,4 +103,40 @@ TEST(Desktop, SchemeFilesAreKnownByNameAndByContent) {
     const QString text = QString::fromUtf8(entry.readAll());
     EXPECT_TRUE(text.contains("\nExec=skorna %F\n"));
     EXPECT_TRUE(text.contains("\nMimeType=application/x-skorna-scheme;\n"));
+}
+
+// The viewer's and the web server's help, and a wrong command line's message, follow the locale
+// as skorna-cli's do (the windows speak Ukrainian whatever it is): one language per text, the
+// usage's lines aligned under each other.
+TEST(ViewerArgs, HelpAndUsageErrorsSpeakTheLocalesLanguage) {
+    const struct {
+        const char* program;
+        QStringList args;
+        int status;
+        const char *first, *second;  // what starts at one column on the first two lines, if anything
+    } cases[] = {
+        {SKORNA_VIEWER_PATH, {"--help"}, 0, nullptr, nullptr},
+        {SKORNA_VIEWER_PATH, {"--bogus"}, 2, nullptr, nullptr},
+        {SKORNA_VIEWER_PATH, {"--dir"}, 2, nullptr, nullptr},
+        {SKORNA_WEB_PATH, {"--help"}, 0, "--dir", "[--insecure]"},
+        {SKORNA_WEB_PATH, {}, 2, nullptr, nullptr},
+        {SKORNA_WEB_PATH, {"--dir", "/d", "--listen", "nowhere"}, 2, nullptr, nullptr},
+    };
+    for (const char* locale : helplanguage::kLocales) {
+        const bool ukrainian = helplanguage::ukrainianLocale(locale);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1: %2 %3").arg(locale, c.program, c.args.join(' ')).toStdString());
+            const auto r = helplanguage::run(c.program, c.args, locale);
+            EXPECT_EQ(r.status, c.status) << r.err.toStdString();
+            const QString text = c.status == 0 ? r.out : r.err;
+            EXPECT_FALSE(text.isEmpty());
+            EXPECT_EQ(helplanguage::problem(text, ukrainian).toStdString(), "") << text.toStdString();
+            if (c.first) {
+                const QStringList lines = text.split('\n');
+                EXPECT_GT(lines.value(0).indexOf(c.first), 0) << text.toStdString();
+                EXPECT_EQ(lines.value(0).indexOf(c.first), lines.value(1).indexOf(c.second))
+                    << text.toStdString();
+            }
+        }
+    }
 }

@@ -46,6 +46,7 @@
 #include "db/table.h"
 #include "platform/codec.h"
 #include "platform/painterdc.h"
+#include "platform/pause.h"
 #include "platform/texts.h"
 #include "scheme/shapes.h"
 #include "site/messages.h"
@@ -219,15 +220,22 @@ protected:
     static void SetUpTestSuite() { fixtures::registerClasses(); }
 
     // Starts the program on the installation and runs the main window's first activation.
+    // The test's thread is the windows' thread: no wait may be made on it.
     void start() {
+        platform::markEventLoopThread();
+        pausesAtStart = platform::eventLoopPauses();
         program = std::make_unique<app::Program>(inst->dir + "session.ini", "2.5.1");
         main().show();
         main().FormActivate();
     }
     void TearDown() override {
+        if (program) {
+            EXPECT_EQ(platform::eventLoopPauses(), pausesAtStart) << "a window waited on its thread";
+        }
         program.reset();
         blocks::CurrentSchemePath().clear();
     }
+    int pausesAtStart = 0;
 
     app::TFrmMain& main() { return *program->FrmMain; }
     app::TFrmShemaKS& ks() { return *program->FrmShemaKS; }
@@ -676,26 +684,22 @@ TEST_F(Windows, AChangingStateFileLeavesTheWindowAnsweringKeys) {
         fixtures::writeBytes(npo, versions[1]);
     });
     // Keys every 20 ms for three seconds, longer than the two seconds a read may keep trying:
-    // each key is answered, and no wait between them takes much longer than asked for.
+    // each key is answered, and the window's thread never waits for the file to settle.
+    const int pausesBefore = platform::eventLoopPauses();
     QElapsedTimer clock;
     clock.start();
-    qint64 last = 0, longest = 0;
     int keys = 0, answered = 0;
     while (clock.elapsed() < 3000) {
         const int32_t shift = panel.ShiftScreenX();
         QTest::keyClick(&panel, keys % 2 == 0 ? Qt::Key_Right : Qt::Key_Left);
         ++keys;
         if (panel.ShiftScreenX() != shift) ++answered;
-        last = clock.elapsed();
         QTest::qWait(20);
-        longest = std::max(longest, clock.elapsed() - last - 20);
     }
     writing = false;
     writer.join();
     EXPECT_EQ(answered, keys);
-    // A look that waited for the file to settle would stop the thread for 100 ms or more (four
-    // steps of the file's time).
-    EXPECT_LT(longest, 80) << "the window's thread stopped for " << longest << " ms";
+    EXPECT_EQ(platform::eventLoopPauses(), pausesBefore) << "the window's thread waited for NPO.DB";
     EXPECT_TRUE(pumpUntil([&] { return blockOf(panel, 3)->StateCode == blocks::kStateOff; }, 3000));
     EXPECT_EQ(blockOf(panel, 5)->StateCode, blocks::kStateOn);
 }

@@ -37,8 +37,9 @@ protected:
         // Fragment 1: a horizontal bar from the origin to (20, 0) with its link point at the far end.
         table.set(1, fixtures::lineFragment({{{0, 0}, {20, 0}}}, {20, 0}, {10, -5}));
         // Fragment 2: a box from (0, -4) to (10, 4), linked at (10, 0).
-        table.set(2, fixtures::lineFragment({{{0, -4}, {10, -4}}, {{10, -4}, {10, 4}}, {{10, 4}, {0, 4}}, {{0, 4}, {0, -4}}},
-                                            {10, 0}));
+        table.set(2, fixtures::lineFragment(
+                         {{{0, -4}, {10, -4}}, {{10, -4}, {10, 4}}, {{10, 4}, {0, 4}}, {{0, 4}, {0, -4}}},
+                         {10, 0}));
     }
     void TearDown() override { scheme::DC() = saved; }
 
@@ -70,9 +71,9 @@ TEST_F(Blocks, StateKeyForCodes) {
         int32_t position;
     };
     const Case cases[] = {
-        {50, "/x/vesk12/ss12.shm", 'T', 50},   {150, "/x/vesk12/ss12.shm", 'S', 50},
-        {100, "/x/vesk12/ss12.shm", 'S', 100}, {250, "/x/vesk12/ss12.shm", 'P', 50},
-        {350, "/x/vesk12/ss12.shm", 'a', 95},  {2050, "/x/vesk12/ss12.shm", 'G', 50},
+        {50, "/x/vesk12/ss12.shm", 'T', 50},      {150, "/x/vesk12/ss12.shm", 'S', 50},
+        {100, "/x/vesk12/ss12.shm", 'S', 100},    {250, "/x/vesk12/ss12.shm", 'P', 50},
+        {350, "/x/vesk12/ss12.shm", 'a', 95},     {2050, "/x/vesk12/ss12.shm", 'G', 50},
         {150, "/x/vesk123/p123456.shm", 'A', 50}, {450, "", 'G', 350},
     };
     for (const auto& c : cases) {
@@ -164,7 +165,7 @@ TEST_F(Blocks, BoundsFollowRotationAndOrigin) {
     auto b = fixtures::block<TBlockFragment>(1, {100, 50});
     b->CalcBounds();
     EXPECT_EQ(b->Bounds, (Rect{99, 49, 121, 51}));  // grown by the pen width
-    b->Rotation = 3;  // a quarter turn counter-clockwise on screen
+    b->Rotation = 3;                                // a quarter turn counter-clockwise on screen
     b->CalcBounds();
     EXPECT_EQ(b->Bounds, (Rect{99, 29, 101, 51}));
     b->Rotation = 65536 + 3;  // only the low 16 bits count
@@ -191,8 +192,8 @@ TEST_F(Blocks, ConnectivityToLines) {
     red->CalcBounds();
     auto atOrigin = fixtures::line({80, 101}, {99, 101}, 0x00FF00);
     auto atLink = fixtures::line({111, 100}, {130, 100}, 0x00FF00);
-    auto far = fixtures::line({80, 90}, {97, 90}, 0x0000FF);   // clear of the origin and the box
-    auto onBox = fixtures::line({105, 80}, {105, 97}, 0x0000FF); // reaches the box's top edge
+    auto far = fixtures::line({80, 90}, {97, 90}, 0x0000FF);      // clear of the origin and the box
+    auto onBox = fixtures::line({105, 80}, {105, 97}, 0x0000FF);  // reaches the box's top edge
 
     EXPECT_TRUE(silver->IsConnectedTo(*atOrigin));
     EXPECT_TRUE(silver->HasFlag(scheme::sfEnd1));
@@ -362,7 +363,8 @@ TEST_F(Blocks, FragmentLibraryFailures) {
     EXPECT_EQ(t.get(9), nullptr);
 
     // Not an object stream, and a fragment number without a slot: the message, and false.
-    const std::vector<std::vector<uint8_t>> bad = {{'N', 'O', 'T', 'A', 'S', 'T', 'R', 'E', 'A', 'M', 0, 0, 0, 0, 0, 0}};
+    const std::vector<std::vector<uint8_t>> bad = {
+        {'N', 'O', 'T', 'A', 'S', 'T', 'R', 'E', 'A', 'M', 0, 0, 0, 0, 0, 0}};
     fixtures::writeBytes(dir.file("bad.frg"), bad[0]);
     fixtures::writeLibrary(dir.file("range.frg"), {{501, f.get()}});
     const std::pair<const char*, const char*> cases[] = {{"bad.frg", "Invalid acStream Format"},
@@ -392,4 +394,102 @@ TEST_F(Blocks, FragmentKindNames) {
     EXPECT_EQ(text, "unchanged");
     TFragment empty;
     EXPECT_EQ(empty.GetBounds(), (Rect{}));
+}
+
+// What the builder writes is what the readers find: every helper's values land in the fields they
+// name, in a scheme file and a fragment library read back through the viewer's own streams.
+TEST_F(Blocks, BuiltSchemeAndLibraryReadBackAsGiven) {
+    namespace build = blocks::build;
+    fixtures::TempDir dir;
+    auto bar = build::fragment(4, {30, 0}, {15, -10});
+    bar->Elements.List.push_back(build::elementLine({0, 0}, {30, 0}, 2, 1));
+    bar->Elements.List.push_back(build::elementBox<TRectangle>({5, -5}, {25, 5}, true, 3));
+    bar->Elements.List.push_back(build::elementArc({0, -10}, {10, 0}, 2));
+    bar->Elements.List.push_back(build::elementText({0, 8}, "QF"));
+    const TFragment empty;
+    build::writeFragmentLibrary(dir.file("frag.frg"), {{7, bar.get()}, {500, &empty}});
+
+    build::SchemeBuilder s;
+    s.Header.setExtent({0, 0, 640, 480});
+    s.Header.setZoom(150);
+    s.Strings[0] = "author";
+    s.setFragmentLibrary("C:\\SCHEMES\\FRAG.FRG");
+    s.line({0, 100}, {400, 100}, 0x00FFFF, 2, 4, 3);
+    s.rect({10, 10}, {60, 40}, 5, 0xFF, 2, 1);
+    s.arc({200, 150}, {300, 250}, 0.5, 2.5, 0xFF00, 3, 1);
+    s.curve({{0, 300}, {100, 200}, {200, 300}}, 0xFFFF00, 2);
+    s.text("\xD2\xCF-1", {20, 60}, 0xFFFF,
+           {.height = -19, .weight = 700, .escapement = 900, .align = 6, .charSet = 204});
+    s.device<TBlockControl>(7, {120, 100}, 0xC0C0C0, 3, 801, 2, "QS2", {0, 10});
+    s.section(1, "first");
+    s.section(4, "fourth", 5, 6);
+    s.QuickLinks.TAQuickPoint[9] = {1, {300, 200}, "end"};
+    s.write(dir.file("ss123.shm"));
+
+    FragmentTable fragments;
+    ASSERT_TRUE(LoadFragmentLibrary(dir.file("frag.frg"), fragments));
+    EXPECT_EQ(fragments.count(), 2);
+    const TFragment* f = fragments.get(7);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Kind, 4);
+    EXPECT_EQ(f->LinkPoint, (Point{30, 0}));
+    EXPECT_EQ(f->MarkPoint, (Point{15, -10}));
+    ASSERT_EQ(f->Elements.List.size(), 4u);
+    const auto* el = dynamic_cast<const TLine*>(f->Elements.List[0].get());
+    ASSERT_NE(el, nullptr);
+    EXPECT_EQ(std::tuple(el->P2, el->PenWidth, el->PenStyle), std::tuple(Point{30, 0}, 2, 1));
+    const auto* box = dynamic_cast<const TRectangle*>(f->Elements.List[1].get());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(std::tuple(box->P1, box->P2, box->Filled, box->PenWidth),
+              std::tuple(Point{5, -5}, Point{25, 5}, true, 3));
+    const auto* half = dynamic_cast<const TArc*>(f->Elements.List[2].get());
+    ASSERT_NE(half, nullptr);
+    EXPECT_EQ(half->Half, 2);
+    const auto* label = dynamic_cast<const TText*>(f->Elements.List[3].get());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(std::tuple(label->Pos, label->Text), std::tuple(Point{0, 8}, std::string("QF")));
+
+    scheme::TShemFileObjStream r(dir.file("ss123.shm"), "/prog/");
+    r.OpenRead();
+    EXPECT_EQ(r.Header.extent(), (Rect{0, 0, 640, 480}));
+    EXPECT_EQ(r.Header.zoom(), 150);
+    EXPECT_EQ(r.Header.format(), scheme::kShemFormat);
+    EXPECT_EQ(r.Strings[0], "author");
+    EXPECT_EQ(scheme::fileNamePart(r.FragLibName()), "FRAG.FRG");
+    const auto objects = r.ReadObjectAs<scheme::TShemList>();
+    const auto sections = r.ReadObjectAs<scheme::TPartList>();
+    const auto quick = r.ReadObjectAs<scheme::TQuickPoint>();
+    ASSERT_EQ(objects->Items.size(), 6u);
+
+    const auto& line = dynamic_cast<const scheme::TShemLine&>(*objects->Items[0]);
+    EXPECT_EQ(std::tuple(line.P1, line.P2, line.Color, line.PenWidth, line.Section, line.PenStyle),
+              std::tuple(Point{0, 100}, Point{400, 100}, 0x00FFFFu, 2, 4, 3));
+    const auto& rect = dynamic_cast<const scheme::TShemRect&>(*objects->Items[1]);
+    EXPECT_EQ(std::tuple(rect.P1, rect.P2, rect.BrushStyle, rect.Color, rect.PenWidth, rect.PenStyle),
+              std::tuple(Point{10, 10}, Point{60, 40}, 5, 0xFFu, 2, 1));
+    const auto& arc = dynamic_cast<const scheme::TShemArc&>(*objects->Items[2]);
+    EXPECT_EQ(std::tuple(arc.StartAngle, arc.EndAngle, arc.Color, arc.PenWidth, arc.BrushStyle),
+              std::tuple(0.5, 2.5, 0xFF00u, 3, 1));
+    const auto& curve = dynamic_cast<const scheme::TShemBern&>(*objects->Items[3]);
+    ASSERT_EQ(curve.ControlPoints.size(), 3u);
+    EXPECT_EQ(std::tuple(curve.ControlPoints[1].X, curve.ControlPoints[1].Y, curve.Color, curve.PenWidth),
+              std::tuple(100, 200, 0xFFFF00u, 2));
+    const auto& text = dynamic_cast<const scheme::TShemText&>(*objects->Items[4]);
+    EXPECT_EQ(std::tuple(text.Text, text.X, text.Y, text.Color, text.Align),
+              std::tuple(std::string("\xD2\xCF-1"), 20, 60, 0xFFFFu, 6));
+    EXPECT_EQ(std::tuple(text.Font.height, text.Font.weight, text.Font.escapement, text.Font.charSet,
+                         text.Font.face()),
+              std::tuple(-19, 700, 900, 204, std::string("Arial")));
+    const auto& device = dynamic_cast<const TBlockControl&>(*objects->Items[5]);
+    EXPECT_EQ(std::tuple(device.FragmentNo, device.Origin, device.Color, device.Rotation),
+              std::tuple(7, Point{120, 100}, 0xC0C0C0u, 3));
+    EXPECT_EQ(std::tuple(device.EqCode, device.EqNum, device.Label, device.LabelPos),
+              std::tuple(801, 2, std::string("QS2"), Point{0, 10}));
+
+    ASSERT_EQ(sections->Items.size(), 2u);
+    const auto& fourth = *sections->Items[1];
+    EXPECT_EQ(std::tuple(fourth.Number, fourth.Data1, fourth.Data2, fourth.Name),
+              std::tuple(4, 5, 6, std::string("fourth")));
+    EXPECT_EQ(quick->TAQuickPoint[9].Name, "end");
+    EXPECT_EQ(quick->TAQuickPoint[9].Pos, (Point{300, 200}));
 }

@@ -22,8 +22,11 @@
 #include "db/table.h"
 #include "platform/codec.h"
 #include "support/fixtures.h"
+#include "support/helplanguage.h"
 
 namespace {
+
+namespace build = blocks::build;
 
 struct CliRun {
     int status = -1;
@@ -44,7 +47,9 @@ CliRun runCli(const QStringList& args, const QString& workDir = {}, const QProce
     return {p.exitCode(), p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError()).trimmed()};
 }
 
-QJsonObject json(const CliRun& r) { return QJsonDocument::fromJson(r.out).object(); }
+QJsonObject json(const CliRun& r) {
+    return QJsonDocument::fromJson(r.out).object();
+}
 
 class Cli : public ::testing::Test {
 protected:
@@ -57,34 +62,13 @@ protected:
         fixtures::SchemeSpec spec;
         spec.fragLibName = "C:\\SCHEMES\\FRAG.FRG";
         spec.objects.push_back(fixtures::line({0, 100}, {400, 100}, 0xFFFFFF, 2, 4));
-        auto text = std::make_unique<scheme::TShemText>();
-        text->Text = "\xCF\xF0\xE8\xE2\xB3\xF2";  // "Привіт" in Windows-1251
-        text->Font.height = -19;
-        text->Font.setFace("Arial");
-        text->Color = 0x00FFFF;
-        text->X = 20;
-        text->Y = 20;
-        spec.objects.push_back(std::move(text));
-        auto arc = std::make_unique<scheme::TShemArc>();
-        arc->P1 = {200, 150};
-        arc->P2 = {300, 250};
-        arc->Color = 0xFF;
-        arc->PenWidth = 2;
-        arc->BrushStyle = 1;
-        arc->StartAngle = 0;
-        arc->EndAngle = std::numbers::pi;
-        spec.objects.push_back(std::move(arc));
-        auto curve = std::make_unique<scheme::TShemBern>();
-        curve->Color = 0xFFFF00;
-        curve->PenWidth = 2;
-        curve->ControlPoints = {{0, 300}, {100, 200}, {200, 300}};
-        spec.objects.push_back(std::move(curve));
-        auto manual = fixtures::block<blocks::TBlockManual>(1, {100, 100}, 0xFFFFFF);
-        manual->EqCode = 101;
-        manual->EqNum = 1;
-        manual->Label = "QS1";
-        manual->LabelPos = {0, 5};
-        spec.objects.push_back(std::move(manual));
+        // "Привіт" in Windows-1251.
+        spec.objects.push_back(
+            build::text("\xCF\xF0\xE8\xE2\xB3\xF2", {20, 20}, 0x00FFFF, {.height = -19, .weight = 0}));
+        spec.objects.push_back(build::arc({200, 150}, {300, 250}, 0, std::numbers::pi, 0xFF, 2, 1));
+        spec.objects.push_back(build::curve({{0, 300}, {100, 200}, {200, 300}}, 0xFFFF00, 2));
+        spec.objects.push_back(
+            build::device<blocks::TBlockManual>(1, {100, 100}, 0xFFFFFF, 0, 101, 1, "QS1", {0, 5}));
         auto rotated = fixtures::block<blocks::TBlockRef>(1, {300, 100}, 0xFFFFFF, 3);
         rotated->RefKind = 'P';
         rotated->RefNumber = 12;
@@ -101,7 +85,8 @@ protected:
 }  // namespace
 
 TEST_F(Cli, DumpShowsHeaderObjectsSectionsAndWarnings) {
-    const CliRun r = runCli({"dump", QString::fromStdString(writeScheme()), "--dir", QString::fromStdString(dir.path().string())});
+    const CliRun r = runCli({"dump", QString::fromStdString(writeScheme()), "--dir",
+                             QString::fromStdString(dir.path().string())});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QJsonObject o = json(r);
     EXPECT_EQ(o["header"]["format"].toInt(), 401);
@@ -121,7 +106,8 @@ TEST_F(Cli, DumpShowsHeaderObjectsSectionsAndWarnings) {
     EXPECT_EQ(o["quickLinks"].toArray().size(), 10);
     const QJsonArray warnings = o["warnings"].toArray();
     ASSERT_EQ(warnings.size(), 1);
-    EXPECT_EQ(warnings[0].toString(), QString::fromUtf8("ВНИМАНИЕ! В библиотеке фрагментов нет фрагмента №99"));
+    EXPECT_EQ(warnings[0].toString(),
+              QString::fromUtf8("ВНИМАНИЕ! В библиотеке фрагментов нет фрагмента №99"));
 }
 
 TEST_F(Cli, HitAndConnected) {
@@ -145,19 +131,9 @@ TEST_F(Cli, HitAndConnected) {
 // angle 0 (once a rectangle of width 0, never drawn nor hit) and the top of a tall box's ellipse.
 TEST_F(Cli, ArcBoundsAndHitsCoverTheWholeDrawnArc) {
     fixtures::SchemeSpec spec;  // no fragment library named
-    const auto arc = [&](platform::Point p1, platform::Point p2, double start, double end, int32_t pen) {
-        auto a = std::make_unique<scheme::TShemArc>();
-        a->P1 = p1;
-        a->P2 = p2;
-        a->StartAngle = start;
-        a->EndAngle = end;
-        a->PenWidth = pen;
-        a->Color = 0xFF;
-        spec.objects.push_back(std::move(a));
-    };
     constexpr double pi = std::numbers::pi;
-    arc({0, 0}, {100, 100}, 3 * pi / 2, pi / 2, 0);
-    arc({200, 0}, {260, 400}, pi / 4, 3 * pi / 4, 2);
+    spec.objects.push_back(build::arc({0, 0}, {100, 100}, 3 * pi / 2, pi / 2, 0xFF, 0));
+    spec.objects.push_back(build::arc({200, 0}, {260, 400}, pi / 4, 3 * pi / 4, 0xFF, 2));
     fixtures::writeScheme(dir.file("e.shm"), spec);
     const QString scheme = QString::fromStdString(dir.file("e.shm"));
 
@@ -241,7 +217,11 @@ TEST_F(Cli, FailuresGiveTheSystemsMessages) {
     const std::vector<Case> cases = {
         {"format number", [](auto& b) { b[16] = 0x90; }, QString::fromUtf8("Файл неизвестного формата")},
         {"signature", [](auto& b) { b[1] = 'X'; }, "Invalid acStream Format"},
-        {"class name", [](auto& b) { auto it = std::search(b.begin(), b.end(), std::begin("TShemText"), std::end("TShemText") - 1); *(it + 1) = 'Z'; },
+        {"class name",
+         [](auto& b) {
+             auto it = std::search(b.begin(), b.end(), std::begin("TShemText"), std::end("TShemText") - 1);
+             *(it + 1) = 'Z';
+         },
          "Class TZhemText not found"},
         {"truncated header", [](auto& b) { b.resize(600); }, "Stream read error"},
     };
@@ -274,12 +254,13 @@ TEST_F(Cli, FragmentsListsElements) {
 TEST_F(Cli, RenderShowsTheScheme) {
     const QString scheme = QString::fromStdString(writeScheme());
     const QString png = QString::fromStdString(dir.file("out.png"));
-    const CliRun r = runCli({"render", scheme, "-o", png, "--zoom", "200", "--shift", "0", "0", "--size", "900x700"});
+    const CliRun r =
+        runCli({"render", scheme, "-o", png, "--zoom", "200", "--shift", "0", "0", "--size", "900x700"});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     QImage img(png);
     ASSERT_EQ(img.size(), QSize(900, 700));
-    EXPECT_EQ(img.pixelColor(10, 10), QColor(0, 96, 96));         // the panel's background
-    EXPECT_EQ(img.pixelColor(100, 200), QColor(255, 255, 255));   // the white line at y = 100
+    EXPECT_EQ(img.pixelColor(10, 10), QColor(0, 96, 96));        // the panel's background
+    EXPECT_EQ(img.pixelColor(100, 200), QColor(255, 255, 255));  // the white line at y = 100
     // The manual block's state square, undetermined: silver at (110, 97) scheme = (220, 194) pixels.
     EXPECT_EQ(img.pixelColor(220, 194), QColor(192, 192, 192));
     for (const char* ext : {"svg", "pdf"}) {
@@ -297,17 +278,17 @@ TEST_F(Cli, StatesFromNpoTableColourTheSquares) {
     fixtures::SchemeSpec spec;
     spec.fragLibName = "C:\\S\\FRAG.FRG";
     for (int i = 0; i < 3; ++i) {
-        auto m = fixtures::block<blocks::TBlockManual>(1, {100 + 100 * i, 100}, 0xFFFFFF);
-        m->EqCode = 101 + i;
-        m->EqNum = 1;
-        spec.objects.push_back(std::move(m));
+        spec.objects.push_back(
+            build::device<blocks::TBlockManual>(1, {100 + 100 * i, 100}, 0xFFFFFF, 0, 101 + i, 1));
     }
     fixtures::writeScheme(dir.file("ss123.shm"), spec);
     {
         db::Session session("");
         session.addStandardAlias("d", dir.path().string(), "Paradox");
         db::Table::createTable(session, "d", "NPO.DB",
-                               {{"Kod", db::FieldType::Alpha, 1}, {"Num", db::FieldType::Short, 0}, {"Sost", db::FieldType::Alpha, 255}});
+                               {{"Kod", db::FieldType::Alpha, 1},
+                                {"Num", db::FieldType::Short, 0},
+                                {"Sost", db::FieldType::Alpha, 255}});
         db::Table npo(session, "d", "NPO.DB");
         npo.open();
         npo.append();
@@ -327,7 +308,8 @@ TEST_F(Cli, StatesFromNpoTableColourTheSquares) {
     EXPECT_EQ(objects[2]["StateCode"].toInt(), 192);
 
     const QString png = QString::fromStdString(dir.file("states.png"));
-    r = runCli({"render", scheme, "--states", states, "-o", png, "--zoom", "100", "--shift", "0", "0", "--size", "500x200"});
+    r = runCli({"render", scheme, "--states", states, "-o", png, "--zoom", "100", "--shift", "0", "0",
+                "--size", "500x200"});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QImage img(png);
     // Squares centred 10 right of and 10 above each origin, 4 units across.
@@ -353,7 +335,8 @@ TEST_F(Cli, PrintPutsThePageGridIntoAPdfColumnByColumn) {
     const auto pdfPages = [&] {
         QFile file(pdf);
         if (!file.open(QIODevice::ReadOnly)) return -1;
-        return static_cast<int>(QString::fromLatin1(file.readAll()).count(QRegularExpression("/Type\\s*/Page[^s]")));
+        return static_cast<int>(
+            QString::fromLatin1(file.readAll()).count(QRegularExpression("/Type\\s*/Page[^s]")));
     };
 
     // A4 at 600 dpi and print zoom 100: pages of 793 x 1122 units, 3 columns and 2 rows.
@@ -363,8 +346,8 @@ TEST_F(Cli, PrintPutsThePageGridIntoAPdfColumnByColumn) {
     EXPECT_EQ(o["printerScale"].toInt(), 625);
     EXPECT_EQ(o["pageWidth"].toInt(), 793);
     EXPECT_EQ(o["grid"].toArray(), (QJsonArray{0, 0, 2379, 2244}));
-    EXPECT_EQ(o["pages"].toArray(), (QJsonArray{QJsonArray{0, 0}, QJsonArray{0, 1}, QJsonArray{1, 0}, QJsonArray{1, 1},
-                                                QJsonArray{2, 0}, QJsonArray{2, 1}}));
+    EXPECT_EQ(o["pages"].toArray(), (QJsonArray{QJsonArray{0, 0}, QJsonArray{0, 1}, QJsonArray{1, 0},
+                                                QJsonArray{1, 1}, QJsonArray{2, 0}, QJsonArray{2, 1}}));
     EXPECT_EQ(pdfPages(), 6);
 
     // Only the pages with something on them.
@@ -411,7 +394,8 @@ TEST_F(Cli, DemoInstallationIsCompleteAndLoadsCleanly) {
         ++schemes;
         SCOPED_TRACE(entry.path().string());
         const QString npo = QString::fromStdString((entry.path().parent_path() / "NPO.DB").string());
-        r = runCli({"dump", QString::fromStdString(entry.path().string()), "--dir", root + "/", "--states", npo});
+        r = runCli(
+            {"dump", QString::fromStdString(entry.path().string()), "--dir", root + "/", "--states", npo});
         ASSERT_EQ(r.status, 0) << r.err.toStdString();
         EXPECT_TRUE(json(r)["warnings"].toArray().isEmpty());
     }
@@ -444,14 +428,15 @@ TEST_F(Cli, CheckFindsEveryPlantedProblem) {
     EXPECT_EQ(r.status, 1);
     const QString out = QString::fromUtf8(r.out);
     const char* const expected[] = {
-        "OBOZN.DB",                                                      // cut in half
+        "OBOZN.DB",  // cut in half
         "station Самбір (circuit 101): line scheme sa101.shm missing",
         "device 801 has no detail scheme sd101801.shm",
         "scheme p102012.shm missing",
         "circuit 10345: equipment states NPO.DB missing in vesk103",
         "scheme ss102.shm: ВНИМАНИЕ! В библиотеке фрагментов нет фрагмента №",
     };
-    for (const char* e : expected) EXPECT_TRUE(out.contains(QString::fromUtf8(e))) << e << "\n" << out.toStdString();
+    for (const char* e : expected)
+        EXPECT_TRUE(out.contains(QString::fromUtf8(e))) << e << "\n" << out.toStdString();
     EXPECT_TRUE(r.err.contains("problem(s) found")) << r.err.toStdString();
 }
 
@@ -703,6 +688,36 @@ TEST_F(Cli, MessagesSpeakTheLocalesLanguageAndJsonStaysAsItIs) {
     }
 }
 
+// Every help, and a wrong command line's message, comes out in the locale's language, one language
+// per text, with the usage's lines aligned under each other in both.
+TEST_F(Cli, HelpAndUsageErrorsSpeakTheLocalesLanguage) {
+    // The commands as the tool's own help lists them.
+    const QString help = QString::fromUtf8(runCli({"--help"}).out);
+    QList<QStringList> cases = {{"--help"}, {"render", "x.shm", "--zoom"}, {"hit", "x.shm", "1"}, {"frob"}};
+    for (const QString& line : help.section("Commands:\n", 1).section("\n\n", 0, 0).split('\n'))
+        if (line.startsWith("  ") && line.at(2) != ' ')
+            cases << QStringList{line.mid(2).section(' ', 0, 0), "--help"};
+    ASSERT_GE(cases.size(), 14) << help.toStdString();
+    for (const char* locale : helplanguage::kLocales) {
+        const bool ukrainian = helplanguage::ukrainianLocale(locale);
+        for (const QStringList& args : cases) {
+            SCOPED_TRACE((QString(locale) + ": skorna-cli " + args.join(' ')).toStdString());
+            const auto r = helplanguage::run(SKORNA_CLI_PATH, args, locale);
+            const bool isHelp = args.last() == "--help";
+            EXPECT_EQ(r.status, isHelp ? 0 : 2) << r.err.toStdString();
+            const QString text = isHelp ? r.out : r.err;
+            EXPECT_EQ(helplanguage::problem(text, ukrainian).toStdString(), "") << text.toStdString();
+            if (isHelp) {
+                EXPECT_TRUE(text.contains("skorna-cli " + (args.size() > 1 ? args[0] : "COMMAND")));
+            }
+        }
+        const QString general = helplanguage::run(SKORNA_CLI_PATH, {"--help"}, locale).out;
+        const auto columns = helplanguage::programColumns(general, "skorna-cli", 3);
+        EXPECT_EQ(columns, QList<qsizetype>(3, columns.value(0))) << general.toStdString();
+        EXPECT_GT(columns.value(0), 0);
+    }
+}
+
 // The man page and the bash completion are written by hand: every command and option the tool's
 // own help lists must be in both.
 TEST_F(Cli, ManPageAndCompletionKnowEveryCommandAndOption) {
@@ -888,10 +903,8 @@ StatesScheme writeStatesScheme(const fixtures::TempDir& dir, int count, int extr
     fixtures::SchemeSpec spec;
     spec.fragLibName = "C:\\S\\FRAG.FRG";
     for (int i = 0; i < count; ++i) {
-        auto m = fixtures::block<blocks::TBlockManual>(1, {100 + 40 * i, 100}, 0xFFFFFF);
-        m->EqCode = 101;
-        m->EqNum = i + 1;
-        spec.objects.push_back(std::move(m));
+        spec.objects.push_back(
+            build::device<blocks::TBlockManual>(1, {100 + 40 * i, 100}, 0xFFFFFF, 0, 101, i + 1));
     }
     StatesScheme s{dir.file("ss123.shm"), dir.file("NPO.DB"), {}};
     fixtures::writeScheme(s.scheme, spec);

@@ -32,8 +32,10 @@ TEST(Texts, ComposedMessagesComeOutInOneLanguage) {
         // Russian prefix, circuit code, Russian cause from the table reader in English.
         {"Не могу прочитать состояния оборудования NPO.DB круга 101: the file does not exist (/d/NPO.DB) На "
          "схеме состояния на 14:47:25.",
-         "Не можу прочитати стани обладнання NPO.DB кола 101: файлу немає (/d/NPO.DB) На схемі стани на 14:47:25.",
-         "Cannot read the equipment states NPO.DB of circuit 101: the file does not exist (/d/NPO.DB) The scheme "
+         "Не можу прочитати стани обладнання NPO.DB кола 101: файлу немає (/d/NPO.DB) На схемі стани на "
+         "14:47:25.",
+         "Cannot read the equipment states NPO.DB of circuit 101: the file does not exist (/d/NPO.DB) The "
+         "scheme "
          "shows the states as of 14:47:25."},
         // A cause from the C library.
         {"Не можу прочитати файл налаштувань /x/option.ini: Permission denied. Дозвольте його читання цьому "
@@ -41,7 +43,8 @@ TEST(Texts, ComposedMessagesComeOutInOneLanguage) {
          "Не можу прочитати файл налаштувань /x/option.ini: доступ заборонено. Дозвольте його читання цьому "
          "користувачу.",
          "Cannot read the settings file /x/option.ini: Permission denied. Allow this user to read it."},
-        {"Table /t/PST.DB: the chain of data blocks is damaged", "Таблиця /t/PST.DB: ланцюжок блоків даних пошкоджено",
+        {"Table /t/PST.DB: the chain of data blocks is damaged",
+         "Таблиця /t/PST.DB: ланцюжок блоків даних пошкоджено",
          "Table /t/PST.DB: the chain of data blocks is damaged"},
         {"Масштаб печати 7% слишком мал для этого принтера. Увеличьте масштаб",
          "Масштаб друку 7% замалий для цього принтера. Збільште масштаб",
@@ -58,7 +61,9 @@ TEST(Texts, ComposedMessagesComeOutInOneLanguage) {
         EXPECT_EQ(platform::textMode(), mode);
         for (const auto& c : cases) {
             SCOPED_TRACE(c.text);
-            const std::string want = mode == TextMode::Original ? c.text : mode == TextMode::Ukrainian ? c.uk : c.en;
+            const std::string want = mode == TextMode::Original    ? c.text
+                                     : mode == TextMode::Ukrainian ? c.uk
+                                                                   : c.en;
             EXPECT_EQ(platform::tx(c.text), want);
         }
     }
@@ -105,7 +110,8 @@ std::map<QString, QString> readCatalogue(const QString& path) {
         if (!xml.isStartElement()) continue;
         if (xml.name() == u"source") source = xml.readElementText();
         if (xml.name() == u"translation") {
-            const bool unfinished = xml.attributes().value(QStringLiteral("type")) == QStringLiteral("unfinished");
+            const bool unfinished =
+                xml.attributes().value(QStringLiteral("type")) == QStringLiteral("unfinished");
             const QString t = xml.readElementText();
             out[source] = unfinished ? QString() : t;
         }
@@ -135,16 +141,18 @@ TEST(Texts, EveryEntryHasAFinishedTranslationInOneLanguage) {
     const auto en = readCatalogue(QStringLiteral(SKORNA_SOURCE_DIR "/translations/skorna_en.ts"));
     // Names of files, tables, fields, options and keys that stay as they are in a Ukrainian text.
     const QSet<QString> codes = {
-        "acStream",  "Paradox", "pxlib",   "option",     "ini",         "session",   "Path",  "data",
-        "skorna",    "Skorna",  "SKORNA",  "DIR",        "chmod",       "a",         "r",     "dir",
-        "x",         "NPO",     "DB",      "PKr",        "Kod",         "Num",       "Sost",  "PNG",
-        "SVG",       "PDF",     "Ctrl",    "Shift",      "Esc",         "Enter",     "F",     "P",
-        "cli",       "help",    "force",   "stations",   "substations", "render",    "print", "o",
-        "OUT",       "png",     "svg",     "pdf",        "size",        "zoom",      "shift", "WxH",
-        "PST",       "OBOZN",   "RU",      "Obozn",      "NDor",        "NDist",     "Pdor",  "Pdist",
-        "vesk",      "sa",      "main",    "PstAllDist", "PodsAllDist", "RUAllDist", "allow", "outside",
-        "fragments", "LIB",     "rebuild", "QT",         "QPA",         "PLATFORM",  "xcb",   "DISPLAY",
-        "wayland",   "WAYLAND"};
+        "acStream", "Paradox", "pxlib", "option", "ini", "session", "Path", "data", "skorna", "Skorna",
+        "SKORNA", "DIR", "chmod", "a", "r", "dir", "x", "NPO", "DB", "PKr", "Kod", "Num", "Sost", "PNG",
+        "SVG", "PDF", "Ctrl", "Shift", "Esc", "Enter", "F", "P", "cli", "help", "force", "stations",
+        "substations", "render", "print", "o", "OUT", "png", "svg", "pdf", "size", "zoom", "shift", "WxH",
+        "PST", "OBOZN", "RU", "Obozn", "NDor", "NDist", "Pdor", "Pdist", "vesk", "sa", "main", "PstAllDist",
+        "PodsAllDist", "RUAllDist", "allow", "outside", "fragments", "LIB", "rebuild", "QT", "QPA",
+        "PLATFORM", "xcb", "DISPLAY", "wayland", "WAYLAND",
+        // Placeholders, names and syntax in the command lines' help.
+        "COMMAND", "ARGS", "OPTIONS", "name", "VALUE", "version", "INDEX", "TEXT", "FILE", "shm", "ss", "A",
+        "JSON", "UTF", "null", "and", "or", "T", "Qt", "platform", "style", "NAME", "reverse", "SESSION",
+        "ADDR", "PORT", "listen", "users", "cert", "key", "insecure", "htpasswd", "B", "bcrypt", "TLS",
+        "PEM"};
     for (int i = 0; i < count; ++i) {
         const QString source = QString::fromUtf8(sources[i]);
         SCOPED_TRACE(source.toStdString());
@@ -152,7 +160,8 @@ TEST(Texts, EveryEntryHasAFinishedTranslationInOneLanguage) {
         const QString u = uk.at(source), e = en.at(source);
         EXPECT_FALSE(u.trimmed().isEmpty() && !source.trimmed().isEmpty()) << "no Ukrainian translation";
         EXPECT_FALSE(e.trimmed().isEmpty() && !source.trimmed().isEmpty()) << "no English translation";
-        for (const QString& w : latinWords(u)) EXPECT_TRUE(codes.contains(w)) << "Latin word in Ukrainian: " << w.toStdString();
+        for (const QString& w : latinWords(u))
+            EXPECT_TRUE(codes.contains(w)) << "Latin word in Ukrainian: " << w.toStdString();
         EXPECT_FALSE(hasCyrillic(e)) << "Cyrillic in English: " << e.toStdString();
     }
 }

@@ -1,16 +1,13 @@
 #pragma once
-// Small scheme files and fragment libraries written with our own stream writer.
+// Small scheme files and fragment libraries for the tests, written by the scheme builder.
 
 #include <filesystem>
-#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "blocks/kinds.h"
-#include "scheme/curves.h"
-#include "scheme/shemfile.h"
+#include "blocks/schemebuilder.h"
 
 namespace fixtures {
 
@@ -44,21 +41,11 @@ void writeLibrary(const std::string& path, const std::map<int, const blocks::TFr
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> readBytes(const std::string& path);
 
-std::unique_ptr<scheme::TShemLine> line(platform::Point a, platform::Point b, uint32_t color = 0xFFFFFF,
-                                        uint16_t width = 1, int32_t section = 0);
-std::unique_ptr<scheme::TShemRect> rect(platform::Point a, platform::Point b, uint8_t brush = 1, uint32_t color = 0xFFFFFF);
-/// A fragment of line elements given as point pairs.
-std::unique_ptr<blocks::TFragment> lineFragment(std::initializer_list<std::pair<platform::Point, platform::Point>> lines,
-                                                platform::Point link = {}, platform::Point mark = {});
-template <class T>
-std::unique_ptr<T> block(int fragment, platform::Point origin, uint32_t color = 0xFFFFFF, int rotation = 0) {
-    auto b = std::make_unique<T>();
-    b->FragmentNo = fragment;
-    b->Origin = origin;
-    b->Color = color;
-    b->Rotation = rotation;
-    return b;
-}
+// The objects and fragments of the scheme builder, under the names the tests know them by.
+using blocks::build::block;
+using blocks::build::line;
+using blocks::build::lineFragment;
+using blocks::build::rect;
 
 /// Registers every stored class once.
 void registerClasses();

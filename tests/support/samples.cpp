@@ -2,9 +2,7 @@
 
 #include <numbers>
 
-#include "blocks/kinds.h"
-#include "scheme/curves.h"
-#include "scheme/shemfile.h"
+#include "blocks/schemebuilder.h"
 
 namespace samples {
 
@@ -12,55 +10,27 @@ namespace {
 
 using platform::Point;
 
+namespace build = blocks::build;
+
 std::unique_ptr<blocks::TFragment> everyElement() {
-    auto f = std::make_unique<blocks::TFragment>();
-    f->Kind = 1;
-    f->LinkPoint = {30, 0};
-    f->MarkPoint = {15, -10};
-    auto line = std::make_unique<blocks::TLine>();
-    line->P1 = {0, 0};
-    line->P2 = {30, 0};
-    line->PenWidth = 2;
-    f->Elements.List.push_back(std::move(line));
-    auto rect = std::make_unique<blocks::TRectangle>();
-    rect->P1 = {5, -5};
-    rect->P2 = {25, 5};
-    rect->Filled = true;
-    f->Elements.List.push_back(std::move(rect));
-    auto circle = std::make_unique<blocks::TCircle>();
-    circle->P1 = {10, -5};
-    circle->P2 = {20, 5};
-    f->Elements.List.push_back(std::move(circle));
-    auto arc = std::make_unique<blocks::TArc>();
-    arc->P1 = {0, -10};
-    arc->P2 = {10, 0};
-    arc->Half = 2;
-    f->Elements.List.push_back(std::move(arc));
-    auto text = std::make_unique<blocks::TText>();
-    text->Pos = {0, 8};
-    text->Text = "QF";
-    f->Elements.List.push_back(std::move(text));
+    auto f = build::fragment(1, {30, 0}, {15, -10});
+    f->Elements.List.push_back(build::elementLine({0, 0}, {30, 0}, 2));
+    f->Elements.List.push_back(build::elementBox<blocks::TRectangle>({5, -5}, {25, 5}, true, 0));
+    f->Elements.List.push_back(build::elementBox<blocks::TCircle>({10, -5}, {20, 5}, false, 0));
+    f->Elements.List.push_back(build::elementArc({0, -10}, {10, 0}, 2, 0));
+    f->Elements.List.push_back(build::elementText({0, 8}, "QF"));
     return f;
 }
 
 std::unique_ptr<blocks::TFragment> plainLine() {
-    auto f = std::make_unique<blocks::TFragment>();
-    f->Kind = 3;
-    f->LinkPoint = {0, 20};
-    auto line = std::make_unique<blocks::TLine>();
-    line->P2 = {0, 20};
-    line->PenWidth = 1;
-    f->Elements.List.push_back(std::move(line));
+    auto f = build::fragment(3, {0, 20});
+    f->Elements.List.push_back(build::elementLine({}, {0, 20}));
     return f;
 }
 
 template <class T>
 std::unique_ptr<T> block(int fragment, Point origin, int rotation = 0) {
-    auto b = std::make_unique<T>();
-    b->FragmentNo = fragment;
-    b->Origin = origin;
-    b->Color = 0xFFFFFF;
-    b->Rotation = rotation;
+    auto b = build::block<T>(fragment, origin, 0xFFFFFF, rotation);
     b->Section1 = 1;
     b->Section2 = 2;
     return b;
@@ -68,41 +38,11 @@ std::unique_ptr<T> block(int fragment, Point origin, int rotation = 0) {
 
 std::vector<std::unique_ptr<scheme::TShemObject>> everyObject() {
     std::vector<std::unique_ptr<scheme::TShemObject>> v;
-    auto line = std::make_unique<scheme::TShemLine>();
-    line->P1 = {0, 100};
-    line->P2 = {400, 100};
-    line->Color = 0xFFFFFF;
-    line->PenWidth = 2;
-    line->Section = 1;
-    v.push_back(std::move(line));
-    auto rect = std::make_unique<scheme::TShemRect>();
-    rect->P1 = {10, 10};
-    rect->P2 = {60, 40};
-    rect->Color = 0xFF;
-    rect->PenWidth = 1;
-    rect->BrushStyle = 2;
-    v.push_back(std::move(rect));
-    auto arc = std::make_unique<scheme::TShemArc>();
-    arc->P1 = {200, 150};
-    arc->P2 = {300, 250};
-    arc->Color = 0xFF00;
-    arc->PenWidth = 1;
-    arc->StartAngle = 0;
-    arc->EndAngle = std::numbers::pi;
-    v.push_back(std::move(arc));
-    auto text = std::make_unique<scheme::TShemText>();
-    text->Text = "\xD2\xCF-1";  // "ТП-1"
-    text->Font.height = -16;
-    text->Font.setFace("Arial");
-    text->Color = 0xFFFF;
-    text->X = 20;
-    text->Y = 60;
-    v.push_back(std::move(text));
-    auto curve = std::make_unique<scheme::TShemBern>();
-    curve->Color = 0xFFFF00;
-    curve->PenWidth = 1;
-    curve->ControlPoints = {{0, 300}, {100, 200}, {200, 300}, {300, 250}};
-    v.push_back(std::move(curve));
+    v.push_back(build::line({0, 100}, {400, 100}, 0xFFFFFF, 2, 1));
+    v.push_back(build::rect({10, 10}, {60, 40}, 2, 0xFF, 1));
+    v.push_back(build::arc({200, 150}, {300, 250}, 0, std::numbers::pi, 0xFF00, 1));
+    v.push_back(build::text("\xD2\xCF-1", {20, 60}, 0xFFFF, {.height = -16, .weight = 0}));  // "ТП-1"
+    v.push_back(build::curve({{0, 300}, {100, 200}, {200, 300}, {300, 250}}, 0xFFFF00, 1));
     v.push_back(block<blocks::TBlockFragment>(2, {50, 100}));
     auto equipment = block<blocks::TBlockEquipment>(1, {80, 100});
     equipment->EqCode = 5;
@@ -147,50 +87,33 @@ std::vector<std::unique_ptr<scheme::TShemObject>> everyObject() {
     return v;
 }
 
-std::vector<uint8_t> write(std::vector<std::unique_ptr<scheme::TShemObject>> objects, const std::string& fragLibName,
-                           bool withSections) {
-    scheme::TShemFileObjStream s("", "");
-    s.Header = scheme::TShemHeader::standard();
+std::vector<uint8_t> write(std::vector<std::unique_ptr<scheme::TShemObject>> objects,
+                           const std::string& fragLibName, bool withSections) {
+    blocks::build::SchemeBuilder s;
     s.Header.setExtent({0, 0, 400, 300});
     s.Strings = {"author", fragLibName, "", "title", ""};
-    s.OpenWrite();
-    scheme::TShemList list;
-    list.Items = std::move(objects);
-    s.WriteObject(&list);
-    scheme::TPartList parts;
+    s.Objects.Items = std::move(objects);
     if (withSections) {
-        parts.Add(std::make_unique<scheme::TPart>(1, 0, 0, "first"));
-        parts.Add(std::make_unique<scheme::TPart>(2, 5, 6, "second"));
+        s.section(1, "first");
+        s.section(2, "second", 5, 6);
     }
-    s.WriteObject(&parts);
-    scheme::TQuickPoint quick;
-    quick.TAQuickPoint[0] = {1, {100, 100}, "start"};
-    quick.TAQuickPoint[9] = {1, {300, 200}, "end"};
-    s.WriteObject(&quick);
-    s.Close();
+    s.QuickLinks.TAQuickPoint[0] = {1, {100, 100}, "start"};
+    s.QuickLinks.TAQuickPoint[9] = {1, {300, 200}, "end"};
     return s.bytes();
 }
 
 }  // namespace
 
 std::vector<uint8_t> libraryBytes() {
-    stream::TacObjStream s;
-    s.OpenWrite();
-    s.writeI32(3);
     const auto one = everyElement();
     const auto two = plainLine();
     const blocks::TFragment empty;
-    s.writeI32(1);
-    s.WriteObject(one.get());
-    s.writeI32(2);
-    s.WriteObject(two.get());
-    s.writeI32(500);
-    s.WriteObject(&empty);
-    s.Close();
-    return s.bytes();
+    return blocks::fragmentLibraryBytes({{1, one.get()}, {2, two.get()}, {500, &empty}});
 }
 
-std::vector<uint8_t> schemeBytes(const std::string& fragLibName) { return write(everyObject(), fragLibName, true); }
+std::vector<uint8_t> schemeBytes(const std::string& fragLibName) {
+    return write(everyObject(), fragLibName, true);
+}
 
 std::vector<std::vector<uint8_t>> singleClassSchemes() {
     std::vector<std::vector<uint8_t>> out;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "blocks/kinds.h"
+#include "blocks/schemebuilder.h"
 #include "db/paradoxfile.h"
 #include "scheme/curves.h"
 #include "scheme/shemfile.h"
@@ -52,44 +53,21 @@ struct Scheme {
 };
 
 std::vector<std::unique_ptr<scheme::TShemObject>> plainObjects() {
+    namespace build = blocks::build;
     std::vector<std::unique_ptr<scheme::TShemObject>> v;
-    auto line = std::make_unique<scheme::TShemLine>();
-    line->P1 = {0, 100};
-    line->P2 = {400, 100};
-    line->Color = 0xFFFFFF;
-    line->PenWidth = 2;
-    line->Section = 1;
-    v.push_back(std::move(line));
-    auto rect = std::make_unique<scheme::TShemRect>();
-    rect->P1 = {10, 10};
-    rect->P2 = {60, 40};
-    rect->Color = 0xFF;
-    rect->PenWidth = 1;
-    v.push_back(std::move(rect));
-    auto text = std::make_unique<scheme::TShemText>();
-    text->Text = "TP-1";
-    text->Font.height = -16;
-    text->Font.setFace("Arial");
-    text->X = 20;
-    text->Y = 60;
-    v.push_back(std::move(text));
-    auto arc = std::make_unique<scheme::TShemArc>();
-    arc->P1 = {200, 150};
-    arc->P2 = {300, 250};
-    arc->PenWidth = 1;
-    arc->EndAngle = std::numbers::pi;
-    v.push_back(std::move(arc));
-    auto curve = std::make_unique<scheme::TShemBern>();
-    curve->PenWidth = 1;
-    curve->ControlPoints = {{0, 300}, {100, 200}, {200, 300}};
-    v.push_back(std::move(curve));
+    v.push_back(build::line({0, 100}, {400, 100}, 0xFFFFFF, 2, 1));
+    v.push_back(build::rect({10, 10}, {60, 40}, 0, 0xFF, 1));
+    v.push_back(build::text("TP-1", {20, 60}, 0, {.height = -16, .weight = 0}));
+    v.push_back(build::arc({200, 150}, {300, 250}, 0, std::numbers::pi, 0, 1));
+    v.push_back(build::curve({{0, 300}, {100, 200}, {200, 300}}, 0, 1));
     return v;
 }
 
 // Every scheme names a library; the viewer refuses a scheme whose library it cannot load.
 constexpr const char* kGoodLibrary = "C:\\SCHEMES\\GOOD-LIBRARY.FRG";
 
-Scheme writeScheme(std::vector<std::unique_ptr<scheme::TShemObject>> objects, const std::string& fragLibName = kGoodLibrary,
+Scheme writeScheme(std::vector<std::unique_ptr<scheme::TShemObject>> objects,
+                   const std::string& fragLibName = kGoodLibrary,
                    const std::function<void(scheme::TShemFileObjStream&)>& adjust = {}) {
     scheme::TShemFileObjStream s("", "");
     s.Header = scheme::TShemHeader::standard();
@@ -117,14 +95,18 @@ Scheme writeScheme(std::vector<std::unique_ptr<scheme::TShemObject>> objects, co
     return out;
 }
 
-Scheme plainScheme() { return writeScheme(plainObjects()); }
+Scheme plainScheme() {
+    return writeScheme(plainObjects());
+}
 
 void putI32(Bytes& b, size_t at, int32_t v) {
-    for (int i = 0; i < 4; ++i) b.at(at + static_cast<size_t>(i)) = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        b.at(at + static_cast<size_t>(i)) = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
 }
 
 size_t find(const Bytes& b, const std::string& text, size_t from = 0) {
-    const auto it = std::search(b.begin() + static_cast<std::ptrdiff_t>(from), b.end(), text.begin(), text.end());
+    const auto it =
+        std::search(b.begin() + static_cast<std::ptrdiff_t>(from), b.end(), text.begin(), text.end());
     if (it == b.end()) throw std::runtime_error("no " + text + " in the file");
     return static_cast<size_t>(it - b.begin());
 }
@@ -138,7 +120,9 @@ Bytes cutData(const Scheme& s, size_t at) {
     return b;
 }
 
-Bytes cutFile(const Bytes& bytes, size_t at) { return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at)); }
+Bytes cutFile(const Bytes& bytes, size_t at) {
+    return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+}
 
 Bytes library(const std::function<void(stream::TacObjStream&)>& body) {
     stream::TacObjStream s;
@@ -173,8 +157,10 @@ Bytes numberedLibrary(int32_t number) {
 // all in the one data block while there are fewer than 64).
 Bytes goodTable(const std::filesystem::path& dir, int rows) {
     const auto path = dir / "scratch-table.DB";
-    db::TableImage image = db::makeImage(
-        {{"Kod", db::FieldType::Alpha, 1}, {"Num", db::FieldType::Short}, {"Sost", db::FieldType::Alpha, 255}}, "scratch");
+    db::TableImage image = db::makeImage({{"Kod", db::FieldType::Alpha, 1},
+                                          {"Num", db::FieldType::Short},
+                                          {"Sost", db::FieldType::Alpha, 255}},
+                                         "scratch");
     for (int i = 0; i < rows; ++i) {
         std::string record(static_cast<size_t>(image.recordSize), '\0');
         db::encodeText(image.fields[0], record, "S", "scratch");
@@ -242,7 +228,8 @@ int main(int argc, char** argv) {
             "Invalid acStream Format (class TShemText has index 99 outside the class table)");
         b = good;
         putI32(b, plain.table, 1'000'000'000);
-        put("absurd-class-count.shm", b, "dump", 1, "Invalid acStream Format (class table of 1000000000 entries)");
+        put("absurd-class-count.shm", b, "dump", 1,
+            "Invalid acStream Format (class table of 1000000000 entries)");
         b = good;
         putI32(b, 12, 0x7FFFFFF0);
         put("class-table-offset-beyond-end.shm", b, "dump", 1, kReadError);
@@ -272,9 +259,11 @@ int main(int argc, char** argv) {
         put("negative-object-count.shm", b, "dump", 1, kSchemeNotLoaded);
         b = good;
         putI32(b, plain.sections + 4, 500'000'000);
-        put("absurd-section-count.shm", b, "dump", 0, std::string(kSectionsNotLoaded) + join + kQuickLinksNotLoaded);
+        put("absurd-section-count.shm", b, "dump", 0,
+            std::string(kSectionsNotLoaded) + join + kQuickLinksNotLoaded);
         b = good;
-        putI32(b, plain.objects, static_cast<int32_t>(b[plain.sections]));  // the section list's class in its place
+        putI32(b, plain.objects,
+               static_cast<int32_t>(b[plain.sections]));  // the section list's class in its place
         put("object-list-of-wrong-class.shm", b, "dump", 1, kSchemeNotLoaded);
     }
     // Overlong strings: longer than any reader holds.
@@ -283,11 +272,13 @@ int main(int argc, char** argv) {
         static_cast<scheme::TShemText&>(*objects[2]).Text = std::string(256, 'x');
         put("overlong-text.shm", writeScheme(std::move(objects)).bytes, "dump", 1, kSchemeNotLoaded);
         put("overlong-header-string.shm",
-            writeScheme(plainObjects(), kGoodLibrary, [](auto& s) { s.Strings[0] = std::string(300, 'a'); }).bytes, "dump", 1,
-            "Invalid acStream Format (string of 300 bytes)");
+            writeScheme(plainObjects(), kGoodLibrary, [](auto& s) { s.Strings[0] = std::string(300, 'a'); })
+                .bytes,
+            "dump", 1, "Invalid acStream Format (string of 300 bytes)");
         Bytes b = good;
         putI32(b, find(b, "second", plain.sections) - 4, 100'000);
-        put("overlong-section-name.shm", b, "dump", 0, std::string(kSectionsNotLoaded) + join + kQuickLinksNotLoaded);
+        put("overlong-section-name.shm", b, "dump", 0,
+            std::string(kSectionsNotLoaded) + join + kQuickLinksNotLoaded);
     }
     // Curves with no control points and with more than the ten the basis table holds.
     for (int n : {0, 11}) {
@@ -334,7 +325,8 @@ int main(int argc, char** argv) {
         put("deep-nesting.shm", b, "dump", 1, kSchemeNotLoaded);
     }
     // Fragment libraries.
-    put("fragment-number-0.frg", numberedLibrary(0), "fragments", 1, "Invalid acStream Format (fragment number 0)");
+    put("fragment-number-0.frg", numberedLibrary(0), "fragments", 1,
+        "Invalid acStream Format (fragment number 0)");
     put("fragment-number-501.frg", numberedLibrary(501), "fragments", 1,
         "Invalid acStream Format (fragment number 501)");
     put("fragment-number-negative.frg", numberedLibrary(-7), "fragments", 1,
@@ -347,7 +339,8 @@ int main(int argc, char** argv) {
         put("library-cut-in-half.frg", cutFile(lib, lib.size() / 2), "fragments", 1, kReadError);
         b = lib;
         putI32(b, 16, 0x40000000);
-        put("library-absurd-count.frg", b, "fragments", 1, "Invalid acStream Format (list of 1073741824 items)");
+        put("library-absurd-count.frg", b, "fragments", 1,
+            "Invalid acStream Format (list of 1073741824 items)");
         b = lib;
         b[find(b, "TListElem") + 1] = 'Z';
         put("library-unknown-class.frg", b, "fragments", 1, "Class TZistElem not found");
@@ -361,7 +354,8 @@ int main(int argc, char** argv) {
         });
         const size_t table = static_cast<size_t>(b[12]) | (static_cast<size_t>(b[13]) << 8);
         const size_t record = 16 + 8;
-        Bytes copy(b.begin() + static_cast<std::ptrdiff_t>(record), b.begin() + static_cast<std::ptrdiff_t>(table));
+        Bytes copy(b.begin() + static_cast<std::ptrdiff_t>(record),
+                   b.begin() + static_cast<std::ptrdiff_t>(table));
         putI32(b, table - 4, 1);
         b.insert(b.begin() + static_cast<std::ptrdiff_t>(table), copy.begin(), copy.end());
         putI32(b, 12, static_cast<int32_t>(table + copy.size()));
@@ -369,8 +363,8 @@ int main(int argc, char** argv) {
             "Invalid acStream Format (TFragment where TBaseElement was expected)");
     }
     // Schemes and their libraries.
-    put("scheme-names-missing-library.shm", writeScheme(plainObjects(), "C:\\SCHEMES\\NOWHERE.FRG").bytes, "dump", 1,
-        "Файл фрагментов не найден {dir}/NOWHERE.FRG");
+    put("scheme-names-missing-library.shm", writeScheme(plainObjects(), "C:\\SCHEMES\\NOWHERE.FRG").bytes,
+        "dump", 1, "Файл фрагментов не найден {dir}/NOWHERE.FRG");
     put("scheme-names-broken-library.shm",
         writeScheme(plainObjects(), "C:\\SCHEMES\\FRAGMENT-NUMBER-501.FRG").bytes, "dump", 1,
         std::string(kCannotLoadLibrary) +
@@ -384,7 +378,8 @@ int main(int argc, char** argv) {
             table + "table-cut-in-half.DB: the file is truncated");
         Bytes b = goodDb;
         b[4] = 7;  // the file type of a secondary index, not of a data table
-        put("table-wrong-header.DB", b, "table", 1, table + "table-wrong-header.DB: the file is not a Paradox data table");
+        put("table-wrong-header.DB", b, "table", 1,
+            table + "table-wrong-header.DB: the file is not a Paradox data table");
         // The data block names itself as the next one: reading must stop, not go round forever.
         b = goodDb;
         const size_t headerSize = b[2] | (b[3] << 8);
@@ -396,6 +391,7 @@ int main(int argc, char** argv) {
 
     std::ofstream tsv(dir / "expected.tsv", std::ios::trunc);
     tsv << "# file\tcommand\tstatus\tmessage (generated by tests/tools/make_bad_files.cpp)\n";
-    for (const auto& e : entries) tsv << e.file << '\t' << e.command << '\t' << e.status << '\t' << e.message << '\n';
+    for (const auto& e : entries)
+        tsv << e.file << '\t' << e.command << '\t' << e.status << '\t' << e.message << '\n';
     return 0;
 }

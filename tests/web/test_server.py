@@ -13,6 +13,8 @@ import unittest
 from webtest import WebServer, raw, status
 
 WEB, CLI = sys.argv[1], sys.argv[2]
+# The server's lines on the terminal follow the locale; the tests read them in English.
+os.environ["LC_ALL"] = "C.UTF-8"
 
 
 class Hostile(unittest.TestCase):
