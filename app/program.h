@@ -31,6 +31,10 @@ class TFrmDopSh;
 class CurrentNoticeSink : public platform::NoticeSink {
 public:
     void show(platform::NoticeKind kind, const std::string& text) override { platform::notices().show(kind, text); }
+    void showDetailed(platform::NoticeKind kind, const std::string& text,
+                      const std::string& detail) override {
+        platform::notices().showDetailed(kind, text, detail);
+    }
     bool confirm(const std::string& text) override { return platform::notices().confirm(text); }
     std::optional<std::string> askText(const std::string& caption, const std::string& prompt,
                                        const std::string& preset) override {

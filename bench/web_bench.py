@@ -14,6 +14,7 @@ change reaching 200 open pages. Prints one table of figures and ratios.
    those 10 s as a share of one core."""
 import atexit
 import os
+import re
 import shutil
 import socket
 import subprocess
@@ -48,14 +49,15 @@ shutil.copy(library, os.path.join(circ, os.path.basename(library)))
 
 log = open(os.path.join(tmp, "server.log"), "w+")
 server = subprocess.Popen([WEB, "--dir", inst, "--listen", "127.0.0.1:0"], stderr=log,
-                          env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+                          env=dict(os.environ, QT_QPA_PLATFORM="offscreen", LC_ALL="C.UTF-8"))
 atexit.register(server.terminate)
 port = None
 for _ in range(400):
     log.seek(0)
     text = log.read()
-    if "serving" in text:
-        port = int(text.split("http://127.0.0.1:")[1].split()[0])
+    m = re.search(r"https?://\S+:(\d+) \(", text)
+    if m:
+        port = int(m.group(1))
         break
     time.sleep(0.05)
 base = "http://127.0.0.1:%d" % port

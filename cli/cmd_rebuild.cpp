@@ -30,6 +30,11 @@ public:
         std::fprintf(stderr, "%s\n", platform::tx(text).c_str());
         ++count;
     }
+    // A line has no place to unfold a detail (which file, and why): it follows the text.
+    void showDetailed(platform::NoticeKind kind, const std::string& text,
+                      const std::string& detail) override {
+        show(kind, detail.empty() ? text : text + " " + detail);
+    }
     bool confirm(const std::string& text) override {
         show(platform::NoticeKind::Information, text);
         return false;

@@ -493,8 +493,11 @@ void writeDemoInstallation(const std::string& dirIn, bool force) {
     site::MainLogic logic(session, (dir / "option.ini").string(), sink);
     site::TDM dm(session, nullptr);
     logic.FirstActivation(dm, view);
-    if (!sink.entries.empty())
-        throw std::runtime_error("Building the lists failed: " + sink.entries.front().text);
+    if (!sink.entries.empty()) {
+        const auto& first = sink.entries.front();
+        throw std::runtime_error("Building the lists failed: " + first.text +
+                                 (first.detail.empty() ? "" : " " + first.detail));
+    }
 }
 
 }  // namespace cli

@@ -62,6 +62,24 @@ std::string writeCauseText(int err) {
     return err ? std::strerror(err) : "unknown error";
 }
 
+std::string writeFailureText(WriteCause cause, const std::string& path) {
+    const char* prefix = "Не вдалося записати файл ";
+    switch (cause) {
+        case WriteCause::DiskFull:
+            prefix = "Диск заповнено: не вдалося записати файл ";
+            break;
+        case WriteCause::ReadOnlyFileSystem:
+            prefix = "Файлова система доступна лише для читання: не вдалося записати файл ";
+            break;
+        case WriteCause::NoPermission:
+            prefix = "Немає дозволу на запис: не вдалося записати файл ";
+            break;
+        case WriteCause::Other:
+            break;
+    }
+    return prefix + path + ". Попередній вміст файлу збережено.";
+}
+
 WriteError::WriteError(const std::string& path, int err)
     : std::runtime_error("cannot write " + path + ": " + writeCauseText(err) + "; the file was not changed"),
       m_path(path),

@@ -23,6 +23,10 @@ WriteCause writeCauseOf(int err);
 /// "the disk is full", "the file system is read-only", "permission denied", else strerror.
 std::string writeCauseText(int err);
 
+/// The operator's message for a file that could not be written: why (a full disk, a read-only file
+/// system, a missing permission), which file, and that its previous contents are kept. UTF-8.
+std::string writeFailureText(WriteCause cause, const std::string& path);
+
 class WriteError : public std::runtime_error {
 public:
     WriteError(const std::string& path, int err);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,14 @@ public:
 /// The decimal text of `number`, with "0" in front until it has at least `length` characters.
 std::string PadLeftZeros(int64_t number, int length);
 
+/// Which file a table failure concerns, and why, for the detail of an operator's message:
+/// "<file>: <cause>". The file is that of the handle in `handles` whose name the error starts
+/// with, else the one the error names; without either, the error's own words.
+std::string failureDetail(const db::DbError& e, std::initializer_list<const db::Table*> handles);
+
 /// Closes `table`, points it at `alias` and opens it when its file exists. Otherwise, or when it
-/// cannot be opened, shows `message` (an information box) and returns false.
+/// cannot be opened, shows `message` (an information box) with the file and the cause as its
+/// detail, and returns false.
 bool OpenTableFromAlias(db::Table& table, const std::string& alias, const std::string& message,
                         platform::NoticeSink& sink);
 
@@ -112,9 +119,15 @@ public:
     int32_t switchgearCounter = 0;
 
 private:
+    struct ListRebuild;
+    bool rebuildList(TDM& dm, const ListRebuild& list);
+    void addCircuitStations(const CircuitDirEntry& entry, bool tablesOpen, int circuit);
+    void addCircuitSubstations(const CircuitDirEntry& entry, bool tablesOpen, int circuit);
     bool startReplacing(db::Table& table, int32_t& counter);
     void reportProgress(int circuit, int total, int row = 0, int rows = 1);
+    /// The failure's message, with the file and the cause as its detail.
     void showFailure(const db::DbError& e);
+    std::string failureDetail(const db::DbError& e) const;
     void appendListRow(db::Table& table, int32_t& counter, int32_t railway);
 
     db::Session& m_session;

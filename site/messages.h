@@ -30,13 +30,6 @@ inline constexpr const char* kReadOnlyInstallation =
     "Папка програми доступна лише для читання: зміни не збережено, нічого не змінено.";
 inline constexpr const char* kAlreadyRunning = "Просмотрщик схем к/сети уже запущен!";
 
-inline constexpr const char* kDiskFullPrefix = "Диск заповнено: не вдалося записати файл ";
-inline constexpr const char* kReadOnlyFileSystemPrefix =
-    "Файлова система доступна лише для читання: не вдалося записати файл ";
-inline constexpr const char* kNoPermissionPrefix = "Немає дозволу на запис: не вдалося записати файл ";
-inline constexpr const char* kWriteFailedPrefix = "Не вдалося записати файл ";
-inline constexpr const char* kFileKeptSuffix = ". Попередній вміст файлу збережено.";
-
 inline constexpr const char* kSettingsFilePrefix = "Файл налаштувань ";
 inline constexpr const char* kSettingsNoKeys = ": немає розділу [main] з ключами NDor і NDist";
 inline constexpr const char* kSettingsNoRailway = ": залізниці з номером NDor=";
@@ -60,23 +53,9 @@ inline constexpr const char* kOutsideRefused =
 inline constexpr const char* kFieldMissingPrefix = "Не заповнено поле «";
 inline constexpr const char* kFieldMissingSuffix = "»: запис не збережено. Заповніть його або натисніть Esc.";
 
-/// A file that could not be written, named with the cause, for the windows.
+/// A file that could not be written, named with the cause, for the windows (the file layer's text).
 inline std::string writeFailure(platform::WriteCause cause, const std::string& path) {
-    const char* prefix = kWriteFailedPrefix;
-    switch (cause) {
-        case platform::WriteCause::DiskFull:
-            prefix = kDiskFullPrefix;
-            break;
-        case platform::WriteCause::ReadOnlyFileSystem:
-            prefix = kReadOnlyFileSystemPrefix;
-            break;
-        case platform::WriteCause::NoPermission:
-            prefix = kNoPermissionPrefix;
-            break;
-        case platform::WriteCause::Other:
-            break;
-    }
-    return prefix + path + kFileKeptSuffix;
+    return platform::writeFailureText(cause, path);
 }
 
 }  // namespace site::messages

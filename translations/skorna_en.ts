@@ -1923,5 +1923,53 @@ from session.ini in the installation directory.</translation>
         <source>Try &apos;skorna --help&apos;.</source>
         <translation>Try &apos;skorna --help&apos;.</translation>
     </message>
+    <message>
+        <source>cannot read the certificate or the key: </source>
+        <translation>cannot read the certificate or the key: </translation>
+    </message>
+    <message>
+        <source>these are not a PEM certificate and its key: </source>
+        <translation>these are not a PEM certificate and its key: </translation>
+    </message>
+    <message>
+        <source>cannot listen on </source>
+        <translation>cannot listen on </translation>
+    </message>
+    <message>
+        <source>the address is already in use (is skorna-web running already?)</source>
+        <translation>the address is already in use (is skorna-web running already?)</translation>
+    </message>
+    <message>
+        <source>permission denied (ports below 1024 need privileges)</source>
+        <translation>permission denied (ports below 1024 need privileges)</translation>
+    </message>
+    <message>
+        <source>this machine has no such address</source>
+        <translation>this machine has no such address</translation>
+    </message>
+    <message>
+        <source>circuits served: </source>
+        <translation>circuits served: </translation>
+    </message>
+    <message>
+        <source>installation folder </source>
+        <translation>installation folder </translation>
+    </message>
+    <message>
+        <source>cannot read the users file </source>
+        <translation>cannot read the users file </translation>
+    </message>
+    <message>
+        <source>the users file is over 1 MB: </source>
+        <translation>the users file is over 1 MB: </translation>
+    </message>
+    <message>
+        <source>the users file names no user: </source>
+        <translation>the users file names no user: </translation>
+    </message>
+    <message>
+        <source>: not a bcrypt line (write the file with htpasswd -B)</source>
+        <translation>: not a bcrypt line (write the file with htpasswd -B)</translation>
+    </message>
 </context>
 </TS>

@@ -1925,5 +1925,53 @@ from session.ini in the installation directory.</source>
         <source>Try &apos;skorna --help&apos;.</source>
         <translation>Див. &apos;skorna --help&apos;.</translation>
     </message>
+    <message>
+        <source>cannot read the certificate or the key: </source>
+        <translation>не вдалося прочитати сертифікат або ключ: </translation>
+    </message>
+    <message>
+        <source>these are not a PEM certificate and its key: </source>
+        <translation>це не сертифікат PEM і його ключ: </translation>
+    </message>
+    <message>
+        <source>cannot listen on </source>
+        <translation>не вдалося слухати на </translation>
+    </message>
+    <message>
+        <source>the address is already in use (is skorna-web running already?)</source>
+        <translation>адреса вже зайнята (можливо, skorna-web уже працює?)</translation>
+    </message>
+    <message>
+        <source>permission denied (ports below 1024 need privileges)</source>
+        <translation>немає дозволу (порти нижче 1024 потребують привілеїв)</translation>
+    </message>
+    <message>
+        <source>this machine has no such address</source>
+        <translation>ця машина не має такої адреси</translation>
+    </message>
+    <message>
+        <source>circuits served: </source>
+        <translation>кіл: </translation>
+    </message>
+    <message>
+        <source>installation folder </source>
+        <translation>папка встановлення </translation>
+    </message>
+    <message>
+        <source>cannot read the users file </source>
+        <translation>не вдалося прочитати файл користувачів </translation>
+    </message>
+    <message>
+        <source>the users file is over 1 MB: </source>
+        <translation>файл користувачів більший за 1 МБ: </translation>
+    </message>
+    <message>
+        <source>the users file names no user: </source>
+        <translation>у файлі користувачів немає жодного користувача: </translation>
+    </message>
+    <message>
+        <source>: not a bcrypt line (write the file with htpasswd -B)</source>
+        <translation>: рядок не у форматі bcrypt (запишіть файл командою htpasswd -B)</translation>
+    </message>
 </context>
 </TS>

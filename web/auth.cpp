@@ -23,7 +23,7 @@ bool cryptMatches(const QByteArray& password, const QByteArray& hash) {
 Users Users::read(const std::string& path) {
     QFile f(QString::fromStdString(path));
     if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read the users file " + path);
-    if (f.size() > 1024 * 1024) throw std::runtime_error("the users file " + path + " is too large");
+    if (f.size() > 1024 * 1024) throw std::runtime_error("the users file is over 1 MB: " + path);
     Users users;
     int line = 0;
     for (QByteArray l : f.readAll().split('\n')) {
@@ -38,7 +38,7 @@ Users Users::read(const std::string& path) {
                                      ": not a bcrypt line (write the file with htpasswd -B)");
         users.m_hashes[name] = hash;
     }
-    if (users.m_hashes.empty()) throw std::runtime_error("the users file " + path + " names no user");
+    if (users.m_hashes.empty()) throw std::runtime_error("the users file names no user: " + path);
     return users;
 }
 

@@ -58,6 +58,20 @@ void quietQt(QtMsgType type, const QMessageLogContext&, const QString& text) {
         std::fprintf(stderr, "skorna-web: %s\n", text.toLocal8Bit().constData());
 }
 
+// Why the server cannot listen, in the locale's language where the cause is a common one.
+std::string listenFailure(const web::Server& server) {
+    switch (server.serverError()) {
+        case QAbstractSocket::AddressInUseError:
+            return platform::tx("the address is already in use (is skorna-web running already?)");
+        case QAbstractSocket::SocketAccessError:
+            return platform::tx("permission denied (ports below 1024 need privileges)");
+        case QAbstractSocket::SocketAddressNotAvailableError:
+            return platform::tx("this machine has no such address");
+        default:
+            return server.errorString().toStdString();
+    }
+}
+
 int usage(const std::string& why) {
     std::fprintf(stderr, "skorna-web: %s\n%s", platform::tx(why).c_str(), usageText().c_str());
     return 2;
@@ -132,7 +146,7 @@ int main(int argc, char** argv) {
 
     const site::InstallationChoice choice = site::findInstallation({dir, {}, {}, {}});
     if (!choice.error.empty()) {
-        std::fprintf(stderr, "skorna-web: %s\n", choice.error.c_str());
+        std::fprintf(stderr, "skorna-web: %s\n", platform::tx(choice.error).c_str());
         return 1;
     }
     blocks::registerAllClasses();
@@ -143,7 +157,7 @@ int main(int argc, char** argv) {
         try {
             users = std::make_shared<web::Users>(web::Users::read(usersFile));
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "skorna-web: %s\n", e.what());
+            std::fprintf(stderr, "skorna-web: %s\n", platform::tx(e.what()).c_str());
             return 1;
         }
         options.checkCredentials = [users](const QByteArray& u, const QByteArray& p) {
@@ -155,7 +169,9 @@ int main(int argc, char** argv) {
     if (tls) {
         QFile cf(QString::fromStdString(certFile)), kf(QString::fromStdString(keyFile));
         if (!cf.open(QIODevice::ReadOnly) || !kf.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "skorna-web: cannot read %s or %s\n", certFile.c_str(), keyFile.c_str());
+            std::fprintf(stderr, "skorna-web: %s%s, %s\n",
+                         platform::tx("cannot read the certificate or the key: ").c_str(), certFile.c_str(),
+                         keyFile.c_str());
             return 1;
         }
         const auto certs = QSslCertificate::fromData(cf.readAll(), QSsl::Pem);
@@ -165,8 +181,9 @@ int main(int argc, char** argv) {
             key = QSslKey(kf.readAll(), QSsl::Ec, QSsl::Pem);
         }
         if (certs.isEmpty() || key.isNull()) {
-            std::fprintf(stderr, "skorna-web: %s or %s is not a PEM certificate and key\n", certFile.c_str(),
-                         keyFile.c_str());
+            std::fprintf(stderr, "skorna-web: %s%s, %s\n",
+                         platform::tx("these are not a PEM certificate and its key: ").c_str(),
+                         certFile.c_str(), keyFile.c_str());
             return 1;
         }
         QSslConfiguration config = QSslConfiguration::defaultConfiguration();
@@ -189,16 +206,18 @@ int main(int argc, char** argv) {
             server.broadcast(group, "event: states\ndata: " + json + "\n\n");
         };
         if (!server.listen(address, static_cast<quint16>(port))) {
-            std::fprintf(stderr, "skorna-web: cannot listen on %s: %s\n", listen.c_str(),
-                         server.errorString().toLocal8Bit().constData());
+            std::fprintf(stderr, "skorna-web: %s%s: %s\n", platform::tx("cannot listen on ").c_str(),
+                         listen.c_str(), listenFailure(server).c_str());
             return 1;
         }
-        std::fprintf(stderr, "skorna-web %s: serving %s on %s://%s:%u (%zu circuits)\n", SKORNA_VERSION,
-                     choice.dir.c_str(), tls ? "https" : "http", address.toString().toLocal8Bit().constData(),
-                     server.port(), webApp.district().circuits.size());
+        // Tests and scripts find the port in this line: "http(s)://ADDRESS:PORT (".
+        std::fprintf(stderr, "skorna-web %s: %s://%s:%u (%s%zu, %s%s)\n", SKORNA_VERSION,
+                     tls ? "https" : "http", address.toString().toLocal8Bit().constData(), server.port(),
+                     platform::tx("circuits served: ").c_str(), webApp.district().circuits.size(),
+                     platform::tx("installation folder ").c_str(), choice.dir.c_str());
         return QGuiApplication::exec();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "skorna-web: %s\n", site::startupFailureText(e).c_str());
+        std::fprintf(stderr, "skorna-web: %s\n", platform::tx(site::startupFailureText(e)).c_str());
         return 1;
     }
 }

@@ -67,6 +67,7 @@ public:
     bool listen(const QHostAddress& address, quint16 port);
     [[nodiscard]] quint16 port() const;
     [[nodiscard]] QString errorString() const;
+    [[nodiscard]] QAbstractSocket::SocketError serverError() const { return m_tcp->serverError(); }
 
     /// Sends one event to every stream of `group`; returns how many got it.
     int broadcast(const QString& group, const QByteArray& event);

@@ -121,6 +121,7 @@ TEST(ViewerArgs, HelpAndUsageErrorsSpeakTheLocalesLanguage) {
         {SKORNA_WEB_PATH, {"--help"}, 0, "--dir", "[--insecure]"},
         {SKORNA_WEB_PATH, {}, 2, nullptr, nullptr},
         {SKORNA_WEB_PATH, {"--dir", "/d", "--listen", "nowhere"}, 2, nullptr, nullptr},
+        {SKORNA_WEB_PATH, {"--dir", "/no/such/installation"}, 1, nullptr, nullptr},
     };
     for (const char* locale : helplanguage::kLocales) {
         const bool ukrainian = helplanguage::ukrainianLocale(locale);

@@ -865,6 +865,9 @@ TEST_F(Windows, ARefusedRebuildKeepsTheListsShown) {
               (std::vector<std::string>{
                   site::messages::kConfirmSubstationRebuild, site::messages::kReadOnlyInstallation,
                   site::messages::kConfirmStationRebuild, site::messages::kReadOnlyInstallation}));
+    // The box unfolds to the file that could not be written, and why.
+    EXPECT_NE(sink.entries[3].detail.find("PstAllDist.DB: the folder "), std::string::npos)
+        << sink.entries[3].detail;
     EXPECT_EQ(rows(main().StationGrid), stations);
     chooseKind(main().RB2);
     EXPECT_EQ(rows(main().SubstationGrid), substations);

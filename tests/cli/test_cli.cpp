@@ -855,6 +855,10 @@ TEST_F(Cli, RebuildRunsTheWindowsRebuildForScripts) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.startsWith(QString::fromUtf8("Не могу открыть перечень станций (PST) круга 102.")))
         << r.err.toStdString();
+    // ...with the file and the cause.
+    EXPECT_TRUE(r.err.contains(
+        QString::fromStdString((demo / "vesk102/PST.DB").string() + ": the table file does not exist")))
+        << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("the station list was written")) << r.err.toStdString();
     EXPECT_EQ(stationRows(), 13 - 3);
 
@@ -872,6 +876,9 @@ TEST_F(Cli, RebuildRunsTheWindowsRebuildForScripts) {
     EXPECT_TRUE(r.err.contains(QString::fromUtf8("Таблицю зараз записує або використовує інший користувач")))
         << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("PstAllDist.DB.lock")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QString::fromStdString((demo / "data/PstAllDist.DB").string() + ": ")) &&
+                r.err.contains("in exclusive use"))
+        << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("the station list was not changed")) << r.err.toStdString();
     EXPECT_EQ(stationRows(), 10);
 

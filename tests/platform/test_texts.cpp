@@ -152,7 +152,7 @@ TEST(Texts, EveryEntryHasAFinishedTranslationInOneLanguage) {
         "COMMAND", "ARGS", "OPTIONS", "name", "VALUE", "version", "INDEX", "TEXT", "FILE", "shm", "ss", "A",
         "JSON", "UTF", "null", "and", "or", "T", "Qt", "platform", "style", "NAME", "reverse", "SESSION",
         "ADDR", "PORT", "listen", "users", "cert", "key", "insecure", "htpasswd", "B", "bcrypt", "TLS",
-        "PEM"};
+        "PEM", "web"};
     for (int i = 0; i < count; ++i) {
         const QString source = QString::fromUtf8(sources[i]);
         SCOPED_TRACE(source.toStdString());

@@ -18,6 +18,7 @@
 #include "site/messages.h"
 #include "site/npostates.h"
 #include "site/settings.h"
+#include "site/tablelayouts.h"
 #include "site/tdm.h"
 
 using db::FieldType;
@@ -68,89 +69,27 @@ struct Installation {
         fs::create_directory(data);
         fs::create_directory(dir / "veskK1");
         fs::create_directory(dir / "VESKK2");  // letter case differs from the code
-        makeTable(
-            data + "/Pdor.DB",
-            {{"N", FieldType::AutoInc}, {"KodDor", FieldType::Alpha, 1}, {"NameDor", FieldType::Alpha, 50}},
-            {{{"N", "1"}, {"NameDor", "Other"}}, {{"N", "300"}, {"KodDor", "L"}, {"NameDor", "Lviv"}}});
-        makeTable(data + "/Pdist.DB",
-                  {{"Doroga", FieldType::Short},
-                   {"NDist", FieldType::AutoInc},
-                   {"NPP", FieldType::Short},
-                   {"KodDor", FieldType::Alpha, 1},
-                   {"NameDist", FieldType::Alpha, 50},
-                   {"NameDistPoln", FieldType::Alpha, 100}},
+        namespace layouts = site::layouts;
+        makeTable(data + "/Pdor.DB", layouts::railways(),
+                  {{{"N", "1"}, {"NameDor", "Other"}}, {{"N", "300"}, {"KodDor", "L"}, {"NameDor", "Lviv"}}});
+        makeTable(data + "/Pdist.DB", layouts::districts(),
                   {{{"Doroga", "300"}, {"NDist", "7"}, {"NameDistPoln", "\xC4\xE8\xF1\xF2"}},
                    {{"Doroga", "300"}, {"NDist", "8"}, {"NameDistPoln", "Eight"}}});
-        makeTable(data + "/PKr.DB",
-                  {{"Doroga", FieldType::Short},
-                   {"NDist", FieldType::Short},
-                   {"NKr", FieldType::AutoInc},
-                   {"KodKr", FieldType::Alpha, 10},
-                   {"NameKr", FieldType::Alpha, 150}},
+        makeTable(data + "/PKr.DB", layouts::circuits(),
                   {{{"Doroga", "300"}, {"NDist", "7"}, {"NKr", "1"}, {"KodKr", "K1"}, {"NameKr", "One"}},
                    {{"Doroga", "300"}, {"NDist", "7"}, {"NKr", "2"}, {"KodKr", "K2"}, {"NameKr", "Two"}},
                    {{"Doroga", "300"}, {"NDist", "7"}, {"NKr", "3"}, {"KodKr", "K3"}, {"NameKr", "Three"}},
                    {{"Doroga", "300"}, {"NDist", "8"}, {"NKr", "4"}, {"KodKr", "K9"}, {"NameKr", "Nine"}}});
-        makeTable(data + "/PstAllDist.DB",
-                  with({{"KodKr", FieldType::Alpha, 10},
-                        {"NameSt", FieldType::Alpha, 80},
-                        {"XKS", FieldType::Long},
-                        {"YKS", FieldType::Long},
-                        {"MKS", FieldType::Long},
-                        {"N", FieldType::Short},
-                        {"XLEP", FieldType::Long},
-                        {"YLEP", FieldType::Long},
-                        {"MLEP", FieldType::Long}}),
-                  {});
-        makeTable(data + "/PodsAllDist.DB",
-                  with({{"N", FieldType::Short},
-                        {"NKp", FieldType::Short},
-                        {"KodKr", FieldType::Alpha, 10},
-                        {"OboznPods", FieldType::Alpha, 10},
-                        {"NamePods", FieldType::Alpha, 80},
-                        {"XVNE", FieldType::Long},
-                        {"YVNE", FieldType::Long},
-                        {"MVNE", FieldType::Long}}),
-                  {});
-        makeTable(data + "/RUAllDist.DB",
-                  with({{"N", FieldType::Short},
-                        {"NKp", FieldType::Short},
-                        {"KodKr", FieldType::Alpha, 10},
-                        {"NameRU", FieldType::Alpha, 80},
-                        {"XP", FieldType::Long},
-                        {"YP", FieldType::Long},
-                        {"MP", FieldType::Long}}),
-                  {});
-        const std::vector<db::FieldSpec> pst = {
-            {"Num", FieldType::Short},          {"Naim", FieldType::Alpha, 40},
-            {"XKs", FieldType::Long},           {"YKS", FieldType::Long},
-            {"XLep", FieldType::Long},          {"YLep", FieldType::Long},
-            {"XVNE", FieldType::Long},          {"YVNE", FieldType::Long},
-            {"MKS", FieldType::Short},          {"MLEP", FieldType::Short},
-            {"MVNE", FieldType::Short},         {"ECHK_Obsl", FieldType::Alpha, 10},
-            {"ECHS_Obsl", FieldType::Alpha, 10}};
+        makeTable(data + "/PstAllDist.DB", layouts::stationList(), {});
+        makeTable(data + "/PodsAllDist.DB", layouts::substationList(), {});
+        makeTable(data + "/RUAllDist.DB", layouts::switchgearList(), {});
         makeTable(
-            dir / "veskK1/PST.DB", pst,
+            dir / "veskK1/PST.DB", layouts::circuitStations(),
             {{{"Num", "1"}, {"Naim", "Own"}, {"XKs", "10"}, {"YKS", "20"}, {"MKS", "50"}, {"ECHK_Obsl", "x"}},
              {{"Num", "2"}, {"Naim", "ByPoint"}, {"ECHS_Obsl", "y"}},
              {{"Num", "3"}, {"Naim", "Unserved"}, {"XKs", "5"}, {"YKS", "5"}},
              {{"Num", "4"}, {"Naim", "Nowhere"}, {"ECHK_Obsl", "x"}}});
-        const std::vector<db::FieldSpec> obozn = {{"NumKP", FieldType::Short},
-                                                  {"Name", FieldType::Alpha, 10},
-                                                  {"MestoNah", FieldType::Alpha, 50},
-                                                  {"MestoKod", FieldType::Alpha, 4},
-                                                  {"Xgr", FieldType::Long},
-                                                  {"Ygr", FieldType::Long},
-                                                  {"M", FieldType::Short},
-                                                  {"XGrLep", FieldType::Long},
-                                                  {"YGrLEP", FieldType::Long},
-                                                  {"XGrVNE", FieldType::Long},
-                                                  {"YGrVNE", FieldType::Long},
-                                                  {"MLEP", FieldType::Short},
-                                                  {"MVne", FieldType::Short},
-                                                  {"MyName", FieldType::Alpha, 20},
-                                                  {"NomerInt", FieldType::Short}};
-        makeTable(dir / "veskK1/OBOZN.DB", obozn,
+        makeTable(dir / "veskK1/OBOZN.DB", layouts::controlPoints(),
                   {{{"NumKP", "5"},
                     {"MestoKod", "2"},
                     {"Xgr", "7"},
@@ -163,20 +102,13 @@ struct Installation {
                     {"MVne", "60"}},
                    {{"NumKP", "6"}, {"MestoKod", "4"}, {"MyName", "NoSwitchgear"}, {"NomerInt", "8"}},
                    {{"NumKP", "9"}, {"MyName", "Sub9"}, {"NomerInt", "1234"}}});
-        makeTable(dir / "veskK1/RU.DB",
-                  {{"Nkp", FieldType::Short},
-                   {"NRu", FieldType::Short},
-                   {"NameRu", FieldType::Alpha, 20},
-                   {"X_P", FieldType::Long},
-                   {"Y_P", FieldType::Long},
-                   {"M", FieldType::Short}},
+        makeTable(dir / "veskK1/RU.DB", layouts::circuitSwitchgears(),
                   {{{"Nkp", "5"}, {"NameRu", "RU-10"}, {"X_P", "11"}, {"Y_P", "12"}, {"M", "0"}},
                    {{"Nkp", "9"}, {"NameRu", "RU-35"}},
                    {{"Nkp", "5"}, {"NameRu", "RU-6"}}});
-        makeTable(dir / "VESKK2/OBOZN.DB", obozn, {});
+        makeTable(dir / "VESKK2/OBOZN.DB", layouts::controlPoints(), {});
         makeTable(
-            dir / "VESKK2/NPO.DB",
-            {{"Kod", FieldType::Alpha, 1}, {"Num", FieldType::Short}, {"Sost", FieldType::Alpha, 255}},
+            dir / "VESKK2/NPO.DB", layouts::equipmentStates(),
             {{{"Kod", "T"}, {"Num", "3"}, {"Sost", "0110"}}, {{"Kod", "'"}, {"Num", "3"}, {"Sost", "1"}}});
         std::ofstream(programDir + "option.ini") << "[other]\r\nNDor=1\r\n[Main]\r\nndor=300\r\nNDist=7\r\n";
         std::ofstream(dir / "session.ini") << "[skorna]\nPath=data\nDriver=Paradox\n";
@@ -566,8 +498,7 @@ TEST(EquipmentStates, NpoSourceFiltersTheCircuitTable) {
 
 namespace {
 
-const std::vector<db::FieldSpec> kNpoFields = {
-    {"Kod", FieldType::Alpha, 1}, {"Num", FieldType::Short}, {"Sost", FieldType::Alpha, 255}};
+const std::vector<db::FieldSpec> kNpoFields = site::layouts::equipmentStates();
 
 // The lookup the index stands for: the table filtered to the key, Sost of the first record left.
 std::optional<std::string> filteredLookup(db::Table& t, char letter, int32_t num) {
@@ -891,5 +822,98 @@ TEST(Rebuild, AWriteFailureIsNamedWithItsFile) {
         ASSERT_FALSE(sink.entries.empty());
         EXPECT_EQ(sink.texts().back(), site::messages::writeFailure(cause, inst.data + "/PstAllDist.DB"));
         EXPECT_EQ(inst.rows("PstAllDist.DB", {"N", "KodKr", "NameSt"}), before);
+    }
+}
+
+// A failed rebuild keeps the window's own message and gives, as its detail, the file concerned
+// and the cause in the table engine's words, whatever failed: the list held elsewhere, a folder
+// that may not be written, a list outside the installation, a full disk, a damaged directory table, a
+// circuit's damaged or missing table. Every failure leaves the list as it was.
+TEST(Rebuild, AFailureTellsItsFileAndCauseAsDetail) {
+    namespace m = site::messages;
+    struct Case {
+        const char* what;
+        bool stations;
+        // Spoils the installation; returns what puts it right again (hooks of the process).
+        std::function<std::function<void()>(Installation&)> spoil;
+        std::string text;   // the message, or how it starts
+        std::string file;   // under the installation, named in the detail
+        const char* cause;  // a part of the detail
+    };
+    const auto truncate = [](const std::string& path) {
+        std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2 + 100);
+    };
+    std::unique_ptr<db::Table> holder;
+    const std::vector<Case> cases = {
+        {"the list in exclusive use elsewhere", true,
+         [&](Installation& inst) {
+             holder = std::make_unique<db::Table>(*inst.session, "skorna", "PstAllDist.DB");
+             holder->setExclusive(true);
+             holder->open();
+             return std::function<void()>([&] { holder.reset(); });
+         },
+         m::kTableBusy, "data/PstAllDist.DB", "exclusive use"},
+        {"a read-only folder", false,
+         [](Installation&) {
+             const db::WritableCheck previous =
+                 db::setWritableCheck([](const std::string&) { return false; });
+             return std::function<void()>([previous] { db::setWritableCheck(previous); });
+         },
+         m::kReadOnlyInstallation, "data/PodsAllDist.DB", "may not be written by this user"},
+        {"a list outside the installation", true,
+         [](Installation& inst) {
+             db::setWriteBoundary(inst.dir / "veskK1", false);
+             return std::function<void()>([] { db::setWriteBoundary({}, false); });
+         },
+         m::kOutsideRefused, "data/PstAllDist.DB", "lies outside the installation"},
+        {"a full disk", true,
+         [](Installation&) {
+             platform::setInjectedWriteFailure(ENOSPC);
+             return std::function<void()>([] { platform::setInjectedWriteFailure(0); });
+         },
+         "", "data/PstAllDist.DB", "the disk is full"},
+        {"a damaged directory table", true,
+         [&](Installation& inst) {
+             truncate(inst.data + "/PKr.DB");
+             return std::function<void()>([] {});
+         },
+         m::kCannotUpdate, "data/PKr.DB", "truncated"},
+        {"a circuit's damaged table", false,
+         [&](Installation& inst) {
+             truncate(inst.dir / "veskK1/RU.DB");
+             return std::function<void()>([] {});
+         },
+         "Не могу открыть перечень распред.устройств (RU) круга K1.", "veskK1/RU.DB", "truncated"},
+        {"a circuit's missing table", true, [](Installation&) { return std::function<void()>([] {}); },
+         "Не могу открыть перечень станций (PST) круга K2.", "VESKK2/PST.DB", "does not exist"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Installation inst;
+        platform::CollectingNoticeSink sink;
+        site::MainLogic main(*inst.session, site::settingsPath(inst.programDir), sink);
+        site::TDM dm(*inst.session, nullptr);
+        RecordingView view;
+        main.FirstActivation(dm, view);
+        const char* list = c.stations ? "PstAllDist.DB" : "RUAllDist.DB";
+        const auto before = inst.rows(list, {"N", "KodKr", "NKr"});
+        sink.entries.clear();
+        const auto restore = c.spoil(inst);
+        c.stations ? main.RebuildStationList(dm) : main.RebuildSubstationList(dm);
+        restore();
+        const std::string file = inst.dir / c.file;
+        const std::string text =
+            c.text.empty() ? platform::writeFailureText(platform::WriteCause::DiskFull, file) : c.text;
+        const auto found = std::find_if(sink.entries.begin(), sink.entries.end(),
+                                        [&](const auto& e) { return e.text.rfind(text, 0) == 0; });
+        ASSERT_NE(found, sink.entries.end()) << (sink.entries.empty() ? "" : sink.entries[0].text);
+        EXPECT_TRUE(found->detail.find(file + ": ") != std::string::npos ||
+                    found->detail.find(file + " ") != std::string::npos)
+            << found->detail;
+        EXPECT_NE(found->detail.find(c.cause), std::string::npos) << found->detail;
+        EXPECT_EQ(found->detail.find("alias"), std::string::npos) << found->detail;
+        if (found->text.rfind("Не могу открыть", 0) != 0) {
+            EXPECT_EQ(inst.rows(list, {"N", "KodKr", "NKr"}), before);
+        }
     }
 }

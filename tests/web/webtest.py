@@ -15,14 +15,14 @@ class WebServer:
         self.dir = os.path.join(self.tmp, "installation")
         subprocess.run([cli, "demo", self.dir], check=True, stdout=subprocess.DEVNULL)
         self.log = open(os.path.join(self.tmp, "server.log"), "w+")
-        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LC_ALL="C.UTF-8")
         self.proc = subprocess.Popen([web, "--dir", self.dir, "--listen", "127.0.0.1:0", *extra],
                                      stderr=self.log, env=env)
         self.port = None
         deadline = time.time() + 20
         while time.time() < deadline and self.port is None:
             self.log.seek(0)
-            m = re.search(r"on https?://\S+:(\d+) \(", self.log.read())
+            m = re.search(r"https?://\S+:(\d+) \(", self.log.read())
             if m:
                 self.port = int(m.group(1))
             elif self.proc.poll() is not None:
