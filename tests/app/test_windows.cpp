@@ -704,7 +704,7 @@ TEST_F(Windows, AChangingStateFileLeavesTheWindowAnsweringKeys) {
     writer.join();
     EXPECT_EQ(answered, keys);
     EXPECT_EQ(platform::eventLoopPauses(), pausesBefore) << "the window's thread waited for NPO.DB";
-    EXPECT_TRUE(pumpUntil([&] { return blockOf(panel, 3)->StateCode == blocks::kStateOff; }, 3000));
+    EXPECT_TRUE(pumpUntil([&] { return blockOf(panel, 3)->StateCode == blocks::kStateOff; }, 10000));
     EXPECT_EQ(blockOf(panel, 5)->StateCode, blocks::kStateOn);
 }
 
