@@ -17,7 +17,7 @@
 class QPainter;
 
 namespace scheme {
-class TShemHeader;
+struct TShemHeader;
 }
 
 namespace view {
