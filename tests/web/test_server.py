@@ -143,12 +143,14 @@ class Hostile(unittest.TestCase):
             one = b"GET /static/app.js HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n\r\n" % self.s.port
             c.settimeout(3)
             try:
-                c.sendall(one * 6000)  # their answers are some 80 MB
+                c.sendall(one * 30000)  # their answers are some 400 MB
             except socket.timeout:
                 pass  # the server stopped taking requests: what it holds is bounded
             time.sleep(1)
             self.assertEqual(status(self.get(b"/api/squares?c=101&s=s")), 200)
-            self.assertLess(rss_kb() - before, 40 * 1024)
+            # What the server holds is bounded (8 MB of answers); the sanitizers' own bookkeeping
+            # adds to it in their build.
+            self.assertLess(rss_kb() - before, 150 * 1024)
         finally:
             c.close()
 
