@@ -215,26 +215,12 @@ void ShemDocument::CloseShem() {
 
 namespace {
 
-// The zoom and scroll of a view put on a device context.
-void setViewMapping(platform::Dc& dc, const Viewport& view, bool scale, bool origin) {
-    platform::Mapping m = dc.mapping();
-    if (scale) {
-        m.windowExtX = m.windowExtY = 100;
-        m.viewportExtX = m.viewportExtY = view.zoom;
-    }
-    if (origin) {
-        m.windowOrgX = view.shiftX;
-        m.windowOrgY = view.shiftY;
-    }
-    dc.setMapping(m);
-}
-
 // What objects that change the mapping while they draw put back: the view being painted.
 class ViewMapping : public scheme::MappingSource {
 public:
     explicit ViewMapping(const Viewport& view) : m_view(view) {}
     void SetMapping(platform::Dc& dc, bool scale, bool origin) const override {
-        setViewMapping(dc, m_view, scale, origin);
+        m_view.applyTo(dc, scale, origin);
     }
 
 private:
@@ -272,7 +258,7 @@ void ShemDocument::paint(platform::Dc& dc, const Viewport& view, std::optional<R
     c.Fragments = &m_fragments;
     c.CurPanel = &mapping;
     c.Printing = false;
-    setViewMapping(dc, view, true, true);
+    view.applyTo(dc, true, true);
     c.ViewRect = view.visible();
     const platform::LogFont oldFont = dc.selectFont(c.SchemeFont);
     // Drawing leaves the objects as they were, but for what a block sets again at every drawing

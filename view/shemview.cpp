@@ -68,16 +68,7 @@ void ShemView::ScreenToShem(platform::Point* pts, int n) const {
 }
 
 void ShemView::SetMapping(platform::Dc& dc, bool scale, bool origin) const {
-    platform::Mapping m = dc.mapping();
-    if (scale) {
-        m.windowExtX = m.windowExtY = 100;
-        m.viewportExtX = m.viewportExtY = m_view.zoom;
-    }
-    if (origin) {
-        m.windowOrgX = m_view.shiftX;
-        m.windowOrgY = m_view.shiftY;
-    }
-    dc.setMapping(m);
+    m_view.applyTo(dc, scale, origin);
 }
 
 void ShemView::paintArea(const ShemDocument& doc, QPainter& painter, const QRect& r, const QColor& background,

@@ -29,4 +29,17 @@ uint16_t zoomStepped(uint32_t zoom, int notches) {
     return static_cast<uint16_t>(std::clamp<int64_t>(z, 1, 10000));
 }
 
+void Viewport::applyTo(platform::Dc& dc, bool scale, bool origin) const {
+    platform::Mapping m = dc.mapping();
+    if (scale) {
+        m.windowExtX = m.windowExtY = 100;
+        m.viewportExtX = m.viewportExtY = zoom;
+    }
+    if (origin) {
+        m.windowOrgX = shiftX;
+        m.windowOrgY = shiftY;
+    }
+    dc.setMapping(m);
+}
+
 }  // namespace view

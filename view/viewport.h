@@ -28,6 +28,8 @@ struct Viewport {
     /// The view of this client size that shows the scheme area whole and centred, at the largest
     /// zoom (1 to 10000) at which it fits.
     [[nodiscard]] Viewport fitting(const platform::Rect& area) const;
+    /// Puts this view's zoom (scale) and shifts (origin) on dc's mapping.
+    void applyTo(platform::Dc& dc, bool scale, bool origin) const;
 };
 
 /// The zoom `notches` steps of about a quarter in or (negative) out from `zoom`: every step changes
